@@ -1,0 +1,125 @@
+// The program state: the drive and logical-unit records and every
+// program-wide variable, kept in one struct so that a test can build a
+// fresh one and run a whole session in-process.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace rz {
+
+class Console;
+class Clock;
+class PortBus;
+class BreakCtl;
+
+// One logical unit: one MS-DOS volume.
+struct ludef {
+  int16_t scyl = 0;      // cylinder of the unit's first track
+  uint8_t shead = 0;     // head of the unit's first track
+  uint16_t nblks = 0;    // blocks in the unit, at most 65535
+  uint16_t ntrks = 0;    // size in tracks
+  int16_t dirblks = 0;   // root directory blocks
+  uint8_t mtype = 0;     // media type 0..3 (descriptor 0xF8 | mtype)
+  int16_t clsize = 0;    // blocks per allocation unit
+  int16_t fatblks = 0;   // blocks in one FAT copy
+  ludef* next = nullptr; // the unit numbered one lower
+};
+
+// One drive type from the configuration file.
+struct drvdef {
+  char dname[16] = {};     // at most 15 characters and a NUL
+  int16_t maxcyl = 0;      // highest cylinder number
+  int16_t wpccyl = 0;      // write precompensation cylinder
+  int16_t lzcyl = 0;       // landing zone cylinder
+  int16_t maxhead = 0;     // highest head number, 1..15
+  int16_t steprate = 0;    // step rate code, 0..15
+  int16_t alttrks = 0;     // tracks of the alternate area
+  int16_t maxlun = 0;      // highest logical unit number, 0..7
+  ludef* lulist = nullptr; // unit maxlun; its next leads down to unit 0
+  drvdef* next = nullptr;  // next definition in cnflist
+};
+
+// One entry of the alternate sector table; the same four bytes on disk.
+struct astent {
+  int16_t cyl = 0;
+  uint8_t head = 0;
+  uint8_t sec = 0;
+};
+
+// One entry of the interleave table sent with the format command.
+struct ilvent {
+  uint8_t flag = 0; // 0x00 good, 0x80 bad
+  uint8_t sec = 0;  // sector number
+};
+
+constexpr uint16_t kSecbufSize = 9252;
+constexpr int kIlvMax = 32; // room for tracks longer than 17 sectors
+
+struct State {
+  // The machine under the program: console, clock, break signal, ports.
+  Console* con = nullptr;
+  Clock* clock = nullptr;
+  PortBus* bus = nullptr;
+  BreakCtl* brk = nullptr;
+  // The operator's hands: called when the cartridge change prompt of
+  // CHANGE has been answered, with the current unit.
+  std::function<void(uint8_t unit)> change_cartridge;
+
+  // Record storage; the chains below point into it.
+  std::vector<std::unique_ptr<drvdef>> drvpool;
+  std::vector<std::unique_ptr<ludef>> lupool;
+
+  // Controller ports.
+  uint16_t hpbase = 0x300;
+  uint16_t hpdat = 0, hperr = 0, hpsc = 0, hpsec = 0;
+  uint16_t hpcl = 0, hpch = 0, hpsdh = 0, hpcsr = 0;
+
+  // Units.
+  int16_t maxunit = 0;
+  uint8_t curunit = 0;
+  drvdef* unitdrv[4] = {};
+  uint8_t restored[4] = {};
+  drvdef* curdrv = nullptr;
+  drvdef* cnflist = nullptr;
+
+  // Position registers.
+  int16_t curcyl = 0;
+  uint8_t curhead = 0;
+  uint8_t cursec = 0;
+  uint8_t* curbuf = nullptr;
+
+  // Geometry constants.
+  uint8_t maxsec = 16;
+  uint16_t secsize = 512;
+  int16_t skew = 7;
+
+  // Buffers.
+  std::vector<uint8_t> secbuf; // kSecbufSize bytes once allocated
+  ilvent ilvtab[kIlvMax] = {};
+
+  // Alternate sector table.
+  std::vector<astent> astab; // capacity fixed at set-up
+  uint16_t astmax = 0;
+  uint8_t astcnt = 0;
+  uint16_t astvalid = 0;
+  uint16_t astdirty = 0;
+
+  // Controller results and register values.
+  uint16_t hderrno = 0; // bit 15 marks a fatal code
+  uint16_t eccmode = 1;
+  uint8_t sdhbits = 0;
+  uint8_t wpcreg = 0;
+  uint8_t stepreg = 0;
+  uint8_t gapreg = 0;
+
+  // Range results of gldlims.
+  uint16_t firstcyl = 0, firsthead = 0, lastcyl = 0, lasthead = 0;
+
+  // Saved Ctrl-Break checking state.
+  uint8_t brkstate = 0;
+};
+
+} // namespace rz

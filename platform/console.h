@@ -1,0 +1,26 @@
+// The console seam: lines in, text out to two streams.
+#pragma once
+
+#include <string_view>
+
+namespace rz {
+
+class Console {
+ public:
+  static constexpr int kEof = -1;  // no more input will come
+  static constexpr int kIntr = -2; // a read was interrupted by the break signal
+
+  virtual ~Console() = default;
+  // Next input byte (0..255), kEof or kIntr. Standard output is flushed
+  // before the read.
+  virtual int getc() = 0;
+  virtual void out(std::string_view text) = 0;
+  // Standard error; standard output is flushed first so that a line begun
+  // on one stream and ended on the other reads in order.
+  virtual void err(std::string_view text) = 0;
+  virtual void flush() = 0;
+  // Whether standard output is a terminal (the screen can be cleared).
+  virtual bool is_tty() const = 0;
+};
+
+} // namespace rz
