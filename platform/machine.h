@@ -1,0 +1,41 @@
+// The emulated hardware behind the ports: the controller, its disk images
+// and the command line that wires them up.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/portbus.h"
+
+namespace rz {
+
+struct MachineOptions {
+  // Cartridge lists of units 0 and 1; "-" is an empty drive. An empty
+  // disk0 list means the default image rivuzaz0.img in the current folder.
+  std::vector<std::string> disk0, disk1;
+  uint16_t base = 0x300;
+};
+
+// Parses the program's command line. Gives -1 when the program should go
+// on, else the exit status (after --help, --version or a bad option, having
+// printed what they print).
+int parse_command_line(int argc, char** argv, MachineOptions& opt);
+
+class Machine {
+ public:
+  virtual ~Machine() = default;
+  // Opens (or, for the default image, creates) the images; nullptr with
+  // one line of explanation in *error when that fails.
+  static std::unique_ptr<Machine> open(const MachineOptions& opt, std::string* error);
+
+  virtual PortBus& bus() = 0;
+  // The operator's hands: eject the unit's cartridge, insert the next one.
+  virtual void change_cartridge(uint8_t unit) = 0;
+  // A line for standard error at the end of the program (for example that
+  // the default image was created), or empty.
+  virtual std::string closing_note() = 0;
+};
+
+} // namespace rz
