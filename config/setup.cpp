@@ -1,14 +1,199 @@
-// Not built yet.
+// The set-up dialogue: from the banner to the first "Cmd: " prompt.
 #include "config/setup.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <new>
+#include <unordered_set>
+
+#include "ast/ast.h"
+#include "config/cnf.h"
+#include "config/patch.h"
+#include "hdc/driveops.h"
+#include "platform/brk.h"
+#include "shell/conutil.h"
+#include "shell/shell.h"
+#include "shell/unwind.h"
 
 namespace rz {
 
-void setup(State& st) { std::abort(); }
-void askbase(State& st) { std::abort(); }
-void selmenu(State& st, int unit) { std::abort(); }
-void freeunused(State& st) { std::abort(); }
-void allocbufs(State& st) { std::abort(); }
+namespace {
+
+constexpr uint16_t kDefaultBase = 0x300;
+constexpr int16_t kMaxDrives = 2;
+
+// Standard input has ended where only an answer can go on: asking again
+// would never end.
+[[noreturn]] void endofinput(State& st) {
+  errf(st, "\aEnd of input\n");
+  throw ProgramEnd{2};
+}
+
+void setports(State& st) {
+  st.hpdat = st.hpbase;
+  st.hperr = st.hpbase + 1; // also the write precompensation register
+  st.hpsc = st.hpbase + 2;
+  st.hpsec = st.hpbase + 3;
+  st.hpcl = st.hpbase + 4;
+  st.hpch = st.hpbase + 5;
+  st.hpsdh = st.hpbase + 6;
+  st.hpcsr = st.hpbase + 7;
+}
+
+void initvals(State& st) {
+  st.curdrv = nullptr;
+  st.maxsec = 16;
+  st.eccmode = 1;
+  st.secsize = 512;
+  st.skew = 7;
+  st.curunit = 0;
+  for (int u = 0; u < 4; ++u) {
+    st.restored[u] = 0;
+    st.unitdrv[u] = nullptr;
+  }
+  st.astvalid = 0;
+  st.astdirty = 0;
+}
+
+uint16_t askhex(State& st) {
+  for (;;) {
+    outf(st, "Hexadecimal base address of controller I/O ports [%x]: ", kDefaultBase);
+    uint16_t v = 0;
+    int r = gethex(st, &v);
+    if (r == 0) return kDefaultBase;
+    if (r > 0 && (v & 0xF) == 0) return v;
+    errf(st, "\aMust be a multiple of 10 hex (0, 10, 20, etc.)\n");
+  }
+}
+
+int16_t askdrives(State& st) {
+  for (;;) {
+    outf(st, "How many drives are attached to your Hard Disk Controller [1]: ");
+    int16_t v = 0;
+    int r = getdec(st, &v);
+    if (r == 0) return 1;
+    if (r > 0 && inrange(v, 1, kMaxDrives)) return v;
+    errf(st, "\aMust be 1 through %d\n", kMaxDrives);
+  }
+}
+
+uint8_t askstart(State& st) {
+  for (;;) {
+    outf(st, "Start with which drive unit [0]: ");
+    int16_t v = 0;
+    int r = getdec(st, &v);
+    if (r == 0) return 0;
+    if (r > 0 && inrange(v, 0, st.maxunit)) return static_cast<uint8_t>(v);
+    errf(st, "\aMust be 0 through %d\n", st.maxunit);
+  }
+}
+
+} // namespace
+
+void askbase(State& st) {
+  st.hpbase = askhex(st);
+  setports(st);
+
+  outf(st, "\nTesting Hard Disk Controller\n\n");
+  if (hdtest(st) != 0) {
+    errf(st, "\aController failed %s\n", "to respond");
+    throw ProgramEnd{1};
+  }
+
+  st.maxunit = askdrives(st) - 1;
+  st.curunit = st.maxunit == 0 ? 0 : askstart(st);
+}
+
+void selmenu(State& st, int unit) {
+  for (;;) {
+    clrscr(st);
+    outf(st, "Drive Selection Menu\n");
+    int n = 0;
+    for (drvdef* d = st.cnflist; d; d = d->next) outf(st, "\t%2d\t%-16s\n", ++n, d->dname);
+    outf(st, "Enter drive selection code for unit %d: ", unit);
+
+    int16_t sel = 0;
+    int r = getdec(st, &sel);
+    if (r == 0) {
+      if (ateof(st)) endofinput(st);
+      continue; // Enter alone shows the menu again
+    }
+    if (r > 0 && sel >= 1 && sel <= n) {
+      drvdef* d = st.cnflist;
+      for (int i = 1; i < sel; ++i) d = d->next;
+      st.unitdrv[unit] = d;
+      return;
+    }
+    if (!prompt(st, "\aIllegal selection - hit ENTER", 8, nullptr) && ateof(st)) endofinput(st);
+  }
+}
+
+void freeunused(State& st) {
+  auto chosen = [&](const drvdef* d) {
+    for (int u = 0; u <= st.maxunit; ++u)
+      if (st.unitdrv[u] == d) return true;
+    return false;
+  };
+
+  std::unordered_set<const void*> gone;
+  drvdef* kept = nullptr; // the chosen definitions, relinked in their order
+  drvdef** tail = &kept;
+  for (drvdef* d = st.cnflist; d;) {
+    drvdef* next = d->next;
+    if (chosen(d)) {
+      *tail = d;
+      tail = &d->next;
+    } else {
+      for (ludef* l = d->lulist; l; l = l->next) gone.insert(l);
+      gone.insert(d);
+    }
+    d = next;
+  }
+  *tail = nullptr;
+  // Relinking leaves no pointer into a released record behind.
+  st.cnflist = kept;
+
+  std::erase_if(st.lupool, [&](const auto& p) { return gone.count(p.get()) != 0; });
+  std::erase_if(st.drvpool, [&](const auto& p) { return gone.count(p.get()) != 0; });
+}
+
+void allocbufs(State& st) {
+  try {
+    st.secbuf.assign(kSecbufSize, 0);
+
+    int16_t l = 0;
+    for (int u = 0; u <= st.maxunit; ++u)
+      if (st.unitdrv[u] && st.unitdrv[u]->alttrks > l) l = st.unitdrv[u]->alttrks;
+    // Without an alternate track there is no room for a table.
+    if (l < 1) nomem(st);
+
+    // Every sector of the alternate area but block 0, counted in 32 bits:
+    // a large area must not wrap round to a small capacity.
+    uint32_t cap = uint32_t(st.maxsec + 1) * uint32_t(l) - 1;
+    st.astmax = static_cast<uint16_t>(std::min<uint32_t>(cap, 0xFFFF));
+    st.astab.assign(std::min<uint32_t>(cap, kAstRecMax), astent{});
+  } catch (const std::bad_alloc&) {
+    nomem(st);
+  }
+}
+
+void setup(State& st) {
+  st.brkstate = st.brk->getstate();
+  st.brk->setstate(1);
+  initvals(st);
+
+  askbase(st);
+  rdcnf(st);
+  for (int u = 0; u <= st.maxunit; ++u) selmenu(st, u);
+  freeunused(st);
+  allocbufs(st);
+  upddrv(st);
+
+  st.curdrv = st.unitdrv[st.curunit];
+  if (!unitrestore(st, 1) && !yesno(st, "\nDo you want to continue (Y/N)")) throw ProgramEnd{2};
+  astread(st);
+
+  clrscr(st);
+  dohelp(st, 0, nullptr);
+}
 
 } // namespace rz
