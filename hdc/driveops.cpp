@@ -1,20 +1,183 @@
-// Not built yet.
+// Drive operations: each loads the task file from the position registers,
+// sends its command (and data), waits and gives the error code it also
+// leaves in hderrno.
 #include "hdc/driveops.h"
 
-#include <cstdlib>
+#include "hdc/taskfile.h"
+#include "shell/conutil.h"
+#include "shell/shell.h"
 
 namespace rz {
 
-int hdtest(State& st) { std::abort(); }
-uint16_t hdrestore(State& st) { std::abort(); }
-uint16_t hdfmttrk(State& st) { std::abort(); }
-uint16_t hdwrite(State& st) { std::abort(); }
-uint16_t hdread(State& st) { std::abort(); }
-int scanid(State& st, uint8_t wanted, int16_t* count) { std::abort(); }
-int16_t ilvdist(State& st, int16_t a, int16_t b) { std::abort(); }
-int hdready(State& st) { std::abort(); }
-int hdwprot(State& st) { std::abort(); }
-void wpcheck(State& st) { std::abort(); }
-int unitrestore(State& st, int16_t report) { std::abort(); }
+namespace {
+
+enum : uint8_t {
+  kCmdNone = 0x00,
+  kCmdRestore = 0x10, // OR step rate
+  kCmdRead = 0x20,
+  kCmdWrite = 0x30,
+  kCmdScanId = 0x40,
+  kCmdFormat = 0x50,
+  kCmdSeek = 0x70, // OR step rate
+};
+
+constexpr uint8_t kErrBadBlock = 0x80; // error register: the ID carried the bad flag
+constexpr int kTestDelay = 100;        // empty iterations before reading hpcl back
+constexpr int kReadyPasses = 128;
+constexpr uint32_t kReadyReads = 65536;
+
+// The status bits that send a write or format to the decode.
+constexpr uint8_t kTrouble = kStWf | kStCorr | kStErr;
+
+} // namespace
+
+int hdtest(State& st) {
+  outb(st, st.hpcsr, kCmdNone);
+  hdwait(st, nullptr); // a time-out here only leaves 0x8002 in hderrno
+  uint8_t v = static_cast<uint8_t>(~inb(st, st.hpcl));
+  outb(st, st.hpcl, v);
+  for (volatile int i = 0; i < kTestDelay; ++i) {
+  }
+  return inb(st, st.hpcl) == v ? 0 : 1;
+}
+
+uint16_t hdrestore(State& st) {
+  outb(st, st.hpcsr, kCmdNone);
+  st.curhead = 0;
+  if (!hdload(st)) return st.hderrno;
+  outb(st, st.hperr, st.wpcreg); // write precompensation, kept by the controller
+  outb(st, st.hpcsr, kCmdRestore | 0x0F);
+  if (!hdseekwait(st)) return st.hderrno;
+  outb(st, st.hpcsr, static_cast<uint8_t>(kCmdRestore | st.stepreg));
+  hdseekwait(st);
+  return st.hderrno;
+}
+
+uint16_t hdfmttrk(State& st) {
+  outb(st, st.hpcsr, kCmdNone);
+  if (!hdload(st)) return st.hderrno;
+  outb(st, st.hpcsr, static_cast<uint8_t>(kCmdSeek | st.stepreg));
+  if (!hdseekwait(st)) return st.hderrno;
+  wpcheck(st);
+  const int n = st.maxsec + 1;
+  outb(st, st.hpsc, static_cast<uint8_t>(n));
+  outb(st, st.hpsec, st.gapreg);
+  outb(st, st.hpcsr, kCmdFormat);
+  // The data block follows the command at once: the table, then zeros.
+  PortBus& bus = *st.bus;
+  const uint16_t dat = st.hpdat;
+  const int size = st.secsize;
+  int sent = 0;
+  for (int k = 0; k < n && k < kIlvMax && sent + 2 <= size; ++k, sent += 2) {
+    outb(bus, dat, st.ilvtab[k].flag);
+    outb(bus, dat, st.ilvtab[k].sec);
+  }
+  for (; sent < size; ++sent) outb(bus, dat, 0x00);
+  bool to = false;
+  uint8_t s = hdwait(st, &to);
+  if (!to && (s & kTrouble)) hdstat(st);
+  return st.hderrno;
+}
+
+uint16_t hdwrite(State& st) {
+  if (!hdload(st)) return st.hderrno;
+  outb(st, st.hpcsr, kCmdWrite);
+  // All the data goes before any look at the status.
+  PortBus& bus = *st.bus;
+  const uint16_t dat = st.hpdat;
+  const uint8_t* p = st.curbuf;
+  const uint8_t* end = p + st.secsize;
+  while (p != end) outb(bus, dat, *p++);
+  bool to = false;
+  uint8_t s = hdwait(st, &to);
+  if (!to && (s & kTrouble)) hdstat(st);
+  return st.hderrno;
+}
+
+uint16_t hdread(State& st) {
+  if (!hdload(st)) return st.hderrno;
+  outb(st, st.hpcsr, kCmdRead);
+  bool to = false;
+  hdwait(st, &to);
+  if (to) return st.hderrno; // curbuf keeps what it held
+  // The transfer comes before the decode, so corrected data (code 7) is
+  // delivered, and a failed read leaves whatever the data register gave.
+  PortBus& bus = *st.bus;
+  const uint16_t dat = st.hpdat;
+  uint8_t* p = st.curbuf;
+  uint8_t* end = p + st.secsize;
+  while (p != end) *p++ = inb(bus, dat);
+  if (inb(st, st.hpcsr) & (kStCorr | kStErr)) hdstat(st);
+  return st.hderrno;
+}
+
+int scanid(State& st, uint8_t wanted, int16_t* count) {
+  // At most maxsec scans, one fewer than the IDs of a track: a wait that
+  // starts just after the wanted ID gives up rather than go round again.
+  int16_t n = 0;
+  int ok = 0;
+  while (n < st.maxsec) {
+    outb(st, st.hpcsr, kCmdScanId);
+    // A time-out leaves 0x8002 in hderrno; the status is examined anyway.
+    uint8_t s = hdwait(st, nullptr);
+    if ((s & kStErr) && !(inb(st, st.hperr) & kErrBadBlock)) break;
+    ++n;
+    if (inb(st, st.hpsec) == wanted) {
+      ok = 1;
+      break;
+    }
+  }
+  if (count) *count = n;
+  return ok;
+}
+
+int16_t ilvdist(State& st, int16_t a, int16_t b) {
+  st.cursec = static_cast<uint8_t>(a);
+  if (!hdload(st)) return 0;
+  int16_t n = 0;
+  if (!scanid(st, static_cast<uint8_t>(a), &n)) return 0;
+  if (!scanid(st, static_cast<uint8_t>(b), &n)) return 0;
+  return n;
+}
+
+int hdready(State& st) {
+  outb(st, st.hpcsr, kCmdNone);
+  st.curhead = 0;
+  hdload(st); // not examined: the drive is expected to be not ready yet
+  PortBus& bus = *st.bus;
+  const uint16_t csr = st.hpcsr;
+  for (int pass = 0; pass < kReadyPasses; ++pass) {
+    for (uint32_t i = 0; i < kReadyReads; ++i)
+      if (inb(bus, csr) & kStReady) return 1;
+    chkbrk(st); // the one wait that lets a Ctrl-Break in
+  }
+  return 0;
+}
+
+int hdwprot(State&) { return 0; }
+
+void wpcheck(State& st) {
+  if (hdwprot(st) == 0) return;
+}
+
+int unitrestore(State& st, int16_t report) {
+  if (!st.curdrv) return 0;
+  st.wpcreg = static_cast<uint8_t>(st.curdrv->maxcyl / 8);
+  st.stepreg = static_cast<uint8_t>(st.curdrv->steprate);
+  st.maxsec = 16;
+  st.sdhbits = 0x20;
+  st.gapreg = 14;
+  if (st.eccmode) st.sdhbits += 0x80;
+  if (st.restored[st.curunit & 3]) return 1;
+  if (hdrestore(st) == 0) {
+    st.restored[st.curunit & 3] = 1;
+    return 1;
+  }
+  if (report) {
+    hderror(st, 0);
+    errf(st, "\aDrive restore failed\n");
+  }
+  return 0;
+}
 
 } // namespace rz

@@ -1,16 +1,146 @@
-// Not built yet.
+// Task-file protocol: loading the registers before a command, the bounded
+// status waits, the decode of status and error registers into hderrno, and
+// the error report with its register dump.
 #include "hdc/taskfile.h"
 
-#include <cstdlib>
+#include "shell/conutil.h"
+#include "shell/unwind.h"
 
 namespace rz {
 
-int hdload(State& st) { std::abort(); }
-uint8_t hdbusy(State& st, bool* timedout) { std::abort(); }
-uint8_t hdwait(State& st, bool* timedout) { std::abort(); }
-int hdseekwait(State& st) { std::abort(); }
-void hdstat(State& st) { std::abort(); }
-void hderror(State& st, int16_t abort) { std::abort(); }
-const char* hdname(uint16_t code) { std::abort(); }
+namespace {
+
+// Error register bits and the code each gives, searched in this order (not
+// bit order): 0x50 is "Record not found", 0x06 "Command abort".
+struct errmap {
+  uint8_t mask;
+  uint16_t code;
+};
+constexpr errmap errtab[] = {
+    {0x30, 11},     // ID not found / CRC error in an ID field
+    {0x04, 0x800A}, // aborted command
+    {0x02, 0x8009}, // track 0 not found on restore
+    {0x80, 13},     // bad block flag in the ID
+    {0x40, 12},     // uncorrectable data
+    {0x01, 8},      // data address mark not found
+};
+
+constexpr const char* errnames[] = {
+    "No",
+    "Controller timeout",
+    "Drive not ready",
+    "DRQ timeout",
+    "Seek",
+    "Write fault",
+    "Write protect",
+    "Correctable data",
+    "Data Address Mark not found",
+    "Restore",
+    "Command abort",
+    "Record not found",
+    "Uncorrectable data",
+    "Bad block detect",
+};
+
+// The code for an error register value. Bits outside the table (0, or
+// 0x08 alone) give "Command abort": an error nobody can name must stop a
+// surface check, not pass for one bad sector.
+uint16_t errcode(uint8_t err) {
+  for (const errmap& e : errtab)
+    if (err & e.mask) return e.code;
+  return kErrAbort;
+}
+
+} // namespace
+
+int hdload(State& st) {
+  st.hderrno = kErrNone;
+  outb(st, st.hpsdh, static_cast<uint8_t>(st.sdhbits | (st.curunit << 4) | st.curhead));
+  outb(st, st.hpsec, st.cursec);
+  outb(st, st.hpcl, static_cast<uint8_t>(st.curcyl & 0xFF));
+  outb(st, st.hpch, static_cast<uint8_t>((static_cast<uint16_t>(st.curcyl) >> 8) & 0xFF));
+  uint8_t s = inb(st, st.hpcsr);
+  // Ready is tested first: not ready and faulted at once is "not ready".
+  if (!(s & kStReady)) {
+    st.hderrno = kErrNotReady;
+    return 0;
+  }
+  if (s & kStWf) {
+    st.hderrno = kErrWriteFault;
+    return 0;
+  }
+  return 1;
+}
+
+uint8_t hdbusy(State& st, bool* timedout) {
+  PortBus& bus = *st.bus;
+  const uint16_t csr = st.hpcsr;
+  // Give the controller a moment to raise busy; one that never does passes.
+  for (int i = 0; i < kBusyRise; ++i)
+    if (inb(bus, csr) & kStBusy) break;
+  bool clear = false;
+  for (uint32_t i = 0; i < kPoll; ++i) {
+    if (!(inb(bus, csr) & kStBusy)) {
+      clear = true;
+      break;
+    }
+  }
+  if (timedout) *timedout = !clear;
+  return inb(bus, csr);
+}
+
+uint8_t hdwait(State& st, bool* timedout) {
+  bool to = false;
+  uint8_t s = hdbusy(st, &to);
+  if (to) st.hderrno = kErrNotReady;
+  if (timedout) *timedout = to;
+  return s;
+}
+
+int hdseekwait(State& st) {
+  bool to = true;
+  for (int i = 0; i < kSeekBusyWaits && to; ++i) hdbusy(st, &to);
+  if (to) {
+    st.hderrno = kErrNotReady;
+    return 0;
+  }
+  PortBus& bus = *st.bus;
+  const uint16_t csr = st.hpcsr;
+  for (uint32_t i = 0; i < kPoll; ++i)
+    if (inb(bus, csr) & kStSc) return 1;
+  st.hderrno = kErrSeek;
+  return 0;
+}
+
+void hdstat(State& st) {
+  // A fresh read: the byte that made the caller call may be stale.
+  uint8_t s = inb(st, st.hpcsr);
+  if (s & kStWf)
+    st.hderrno = kErrWriteFault;
+  else if (!(s & kStReady))
+    st.hderrno = kErrNotReady;
+  else if (s & kStCorr)
+    st.hderrno = kErrCorrected;
+  else if (s & kStErr)
+    st.hderrno = errcode(inb(st, st.hperr));
+}
+
+const char* hdname(uint16_t code) {
+  uint16_t i = code & 0x7FFF;
+  if (i >= sizeof errnames / sizeof errnames[0]) return "Unknown";
+  return errnames[i];
+}
+
+void hderror(State& st, int16_t abort) {
+  errf(st, "\a%s error\n", hdname(st.hderrno));
+  errf(st, "hpdat\thperr\thpsc\thpsec\thpcl\thpch\thpsdh\thpcsr\n");
+  const uint16_t ports[8] = {st.hpdat, st.hperr, st.hpsc, st.hpsec,
+                             st.hpcl,  st.hpch,  st.hpsdh, st.hpcsr};
+  for (int i = 0; i < 8; ++i) errf(st, "%03xh%c", inb(st, ports[i]), i < 7 ? '\t' : '\n');
+  if (abort && (st.hderrno & kFatal)) {
+    errf(st, "** Aborting **\n");
+    throw Unwind{2};
+  }
+}
 
 } // namespace rz

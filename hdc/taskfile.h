@@ -25,6 +25,26 @@ enum : uint8_t {
 // Port access: the hot path, one virtual call a byte.
 inline uint8_t inb(State& st, uint16_t port) { return st.bus->in(port); }
 inline void outb(State& st, uint16_t port, uint8_t v) { st.bus->out(port, v); }
+// The same on a bus held in a local, so that a loop over the data port need
+// not reload st.bus after every call.
+inline uint8_t inb(PortBus& bus, uint16_t port) { return bus.in(port); }
+inline void outb(PortBus& bus, uint16_t port, uint8_t v) { bus.out(port, v); }
+
+// Wait limits, counted in status reads.
+constexpr int kBusyRise = 20;           // reads for the busy bit to rise
+constexpr uint32_t kPoll = 4 * 65536;   // reads for busy to fall, or seek complete
+constexpr int kSeekBusyWaits = 6;       // busy waits a seek may take
+
+// Error codes; bit 15 marks a fatal one.
+enum : uint16_t {
+  kErrNone = 0,
+  kErrNotReady = 0x8002,
+  kErrSeek = 0x8004,
+  kErrWriteFault = 0x8005,
+  kErrCorrected = 7,
+  kErrAbort = 0x800A,
+  kFatal = 0x8000,
+};
 
 int hdload(State& st);
 uint8_t hdbusy(State& st, bool* timedout);

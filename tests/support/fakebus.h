@@ -1,0 +1,78 @@
+// A scripted, recording port bus: what a controller that misbehaves in ways
+// no disk does looks like from the program's side.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "config/state.h"
+#include "platform/portbus.h"
+
+namespace rz::test {
+
+// Sets the program's eight port addresses from a base, as set-up does.
+void setports(State& st, uint16_t base);
+
+class FakeBus : public PortBus {
+ public:
+  explicit FakeBus(uint16_t base = 0x300);
+
+  uint8_t in(uint16_t port) override;
+  void out(uint16_t port, uint8_t value) override;
+
+  // Reads of register `reg` (offset 0..7) give the queued values in order,
+  // each `times` times, and then the register's steady value.
+  FakeBus& queue(uint16_t reg, uint8_t value, uint64_t times = 1);
+  FakeBus& queue(uint16_t reg, const std::vector<uint8_t>& values);
+  // The value once the queue is empty; 0xFF (an empty bus) to begin with.
+  FakeBus& steady(uint16_t reg, uint8_t value);
+  // Once its queue is empty the register reads back the last byte written.
+  FakeBus& latch(uint16_t reg);
+  // Drops what is still queued for the register.
+  FakeBus& unqueue(uint16_t reg);
+
+  // Called after every write with the register offset and the byte, to
+  // script the controller's answer to a command.
+  std::function<void(FakeBus&, uint16_t reg, uint8_t value)> on_write;
+
+  // One access. Consecutive reads of one port that give the same byte are
+  // folded into one entry with a count.
+  struct Access {
+    bool write;
+    uint16_t port; // absolute
+    uint8_t value;
+    uint64_t count;
+  };
+  const std::vector<Access>& log() const { return log_; }
+  void clear_log();
+
+  uint64_t reads(uint16_t reg) const { return reads_[reg & 7]; }
+  uint64_t writes(uint16_t reg) const;
+  uint64_t accesses() const; // every read and write, strays included
+  uint64_t strays() const { return strays_; } // accesses outside base..base+7
+  // The bytes written to a register, in order; commands() for hpcsr.
+  std::vector<uint8_t> written(uint16_t reg) const;
+  std::vector<uint8_t> commands() const { return written(7); }
+
+ private:
+  struct Queued {
+    uint8_t value;
+    uint64_t left;
+  };
+  struct Reg {
+    std::deque<Queued> q;
+    uint8_t steady = 0xFF;
+    bool latch = false;
+  };
+  void record(bool write, uint16_t port, uint8_t value);
+
+  uint16_t base_;
+  Reg regs_[8];
+  uint64_t reads_[8] = {};
+  uint64_t strays_ = 0;
+  std::vector<Access> log_;
+};
+
+} // namespace rz::test
