@@ -36,8 +36,10 @@ int hdtest(State& st) {
   hdwait(st, nullptr); // a time-out here only leaves 0x8002 in hderrno
   uint8_t v = static_cast<uint8_t>(~inb(st, st.hpcl));
   outb(st, st.hpcl, v);
-  for (volatile int i = 0; i < kTestDelay; ++i) {
-  }
+  // A short delay the optimiser keeps, before the byte is read back.
+  volatile int sink = 0;
+  for (int i = 0; i < kTestDelay; ++i) sink = i;
+  (void)sink;
   return inb(st, st.hpcl) == v ? 0 : 1;
 }
 
