@@ -1,12 +1,108 @@
-// Not built yet.
+// The emulated machine: the images in their drives, the controller chip
+// and the port bus that maps it at the base address.
 #include "platform/machine.h"
 
-namespace rz {
+#include <sys/stat.h>
 
-int parse_command_line(int, char**, MachineOptions&) { return -1; }
-std::unique_ptr<Machine> Machine::open(const MachineOptions&, std::string* error) {
-  *error = "rivuzaz: no emulated controller yet";
-  return nullptr;
+#include <cerrno>
+#include <map>
+#include <utility>
+
+#include "platform/ack_log.h"
+#include "platform/controller.h"
+#include "platform/disk_image.h"
+#include "platform/emu_bus.h"
+
+namespace rz {
+namespace {
+
+class EmuMachine final : public Machine {
+ public:
+  EmuMachine(Drive d0, Drive d1, uint16_t base, std::unique_ptr<AckLog> log, std::string note)
+      : log_(std::move(log)), d0_(std::move(d0)), d1_(std::move(d1)), bus_(chip_, base), note_(std::move(note)) {}
+
+  PortBus& bus() override { return bus_; }
+  void change_cartridge(uint8_t unit) override {
+    if (unit == 0) d0_.change();
+    if (unit == 1) d1_.change();
+  }
+  std::string closing_note() override {
+    std::string note = note_;
+    if (!chip_.host_error().empty()) note += (note.empty() ? "rivuzaz: " : "\nrivuzaz: ") + chip_.host_error();
+    return note;
+  }
+  Controller* controller() override { return &chip_; }
+
+ private:
+  std::unique_ptr<AckLog> log_; // outlives the images that write to it
+  Drive d0_, d1_;
+  Controller chip_{&d0_, &d1_};
+  EmuBus bus_;
+  std::string note_;
+};
+
+// Opens every cartridge of the lists, refusing an image named twice.
+class Opener {
+ public:
+  Opener(FileIo& io, AckLog* log) : io_(io), log_(log) {}
+
+  bool drive(const std::vector<std::string>& names, Drive* out, std::string* error) {
+    std::vector<std::unique_ptr<DiskImage>> carts;
+    for (const std::string& name : names) {
+      if (name == "-") {
+        carts.push_back(nullptr);
+        continue;
+      }
+      struct stat st{};
+      if (::stat(name.c_str(), &st) == 0) {
+        auto [it, fresh] = seen_.try_emplace({st.st_dev, st.st_ino}, name);
+        if (!fresh) {
+          *error = name + ": the same image as " + it->second + " (one image cannot be in two places)";
+          return false;
+        }
+      }
+      auto img = DiskImage::open(name, DiskImage::Access::read_write, io_, error);
+      if (!img) return false;
+      img->set_ack_log(log_);
+      carts.push_back(std::move(img));
+    }
+    *out = Drive(std::move(carts));
+    return true;
+  }
+
+ private:
+  FileIo& io_;
+  AckLog* log_;
+  std::map<std::pair<dev_t, ino_t>, std::string> seen_;
+};
+
+} // namespace
+
+std::unique_ptr<Machine> Machine::open(const MachineOptions& opt, std::string* error) {
+  FileIo& io = opt.io ? *opt.io : posix_io();
+  std::string e;
+  auto fail = [&](const std::string& why) {
+    *error = "rivuzaz: " + why;
+    return nullptr;
+  };
+  std::unique_ptr<AckLog> log;
+  if (!opt.ack_log.empty() && !(log = AckLog::open(opt.ack_log, &e))) return fail(e);
+
+  std::vector<std::string> list0 = opt.disk0;
+  std::string note;
+  if (list0.empty()) {
+    list0 = {kDefaultImage};
+    struct stat st{};
+    if (::stat(kDefaultImage, &st) < 0 && errno == ENOENT) {
+      if (!DiskImage::create(kDefaultImage, {kDefaultCylinders, kDefaultHeads}, false, io, &e)) return fail(e);
+      note = std::string("rivuzaz: made ") + kDefaultImage + ", an unformatted disk of " +
+             std::to_string(kDefaultCylinders) + " cylinders and " + std::to_string(kDefaultHeads) + " heads";
+    }
+  }
+  Opener opener(io, log.get());
+  Drive d0, d1;
+  if (!opener.drive(list0, &d0, &e) || !opener.drive(opt.disk1, &d1, &e)) return fail(e);
+  return std::make_unique<EmuMachine>(std::move(d0), std::move(d1), opt.base, std::move(log), std::move(note));
 }
 
 } // namespace rz

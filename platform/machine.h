@@ -11,17 +11,31 @@
 
 namespace rz {
 
+class Controller;
+class FileIo;
+
 struct MachineOptions {
   // Cartridge lists of units 0 and 1; "-" is an empty drive. An empty
   // disk0 list means the default image rivuzaz0.img in the current folder.
   std::vector<std::string> disk0, disk1;
   uint16_t base = 0x300;
+  // Test hooks: a log of every acknowledged write (hidden option
+  // --ack-log FILE; see platform/ack_log.h), and the file-system seam
+  // (null: the real one).
+  std::string ack_log;
+  FileIo* io = nullptr;
 };
 
 // Parses the program's command line. Gives -1 when the program should go
 // on, else the exit status (after --help, --version or a bad option, having
 // printed what they print).
 int parse_command_line(int argc, char** argv, MachineOptions& opt);
+// The same, with what it prints going to *out and *err.
+int parse_command_line(int argc, char** argv, MachineOptions& opt, std::string* out, std::string* err);
+
+// The default image of unit 0 and its geometry when it has to be made.
+constexpr const char* kDefaultImage = "rivuzaz0.img";
+constexpr int kDefaultCylinders = 615, kDefaultHeads = 4;
 
 class Machine {
  public:
@@ -36,6 +50,8 @@ class Machine {
   // A line for standard error at the end of the program (for example that
   // the default image was created), or empty.
   virtual std::string closing_note() = 0;
+  // The emulated controller chip, for tests; null on real hardware.
+  virtual Controller* controller() { return nullptr; }
 };
 
 } // namespace rz

@@ -1,0 +1,73 @@
+// The program's command line: which images sit in the drives and where
+// the controller answers. The dialogue itself takes no options.
+#include <cstdio>
+
+#include <CLI/CLI.hpp>
+
+#include "platform/machine.h"
+#include "platform/parse_util.h"
+
+namespace rz {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: rivuzaz [--disk0 IMAGE[,IMAGE...]] [--disk1 IMAGE[,IMAGE...]] [--base HEX]\n"
+    "\n"
+    "Prepares MFM hard disks behind an emulated task-file controller.\n"
+    "  --disk0 IMAGE[,IMAGE...]  cartridges of unit 0, the first in the drive;\n"
+    "                            - is an empty drive (default: rivuzaz0.img,\n"
+    "                            made as an unformatted 615 x 4 disk if missing)\n"
+    "  --disk1 IMAGE[,IMAGE...]  cartridges of unit 1 (default: no drive)\n"
+    "  --base HEX                port base of the controller, a multiple of 10\n"
+    "                            (default 300)\n"
+    "  --help                    show this text\n"
+    "  --version                 show the version\n"
+    "Images are made with rivuzaz-disk create.\n";
+
+} // namespace
+
+int parse_command_line(int argc, char** argv, MachineOptions& opt, std::string* out, std::string* err) {
+  CLI::App app{"rivuzaz"};
+  app.set_help_flag();
+  bool help = false, version = false;
+  std::string disk0, disk1, base;
+  app.add_flag("--help", help);
+  app.add_flag("--version", version);
+  app.add_option("--disk0", disk0);
+  app.add_option("--disk1", disk1);
+  app.add_option("--base", base);
+  app.add_option("--ack-log", opt.ack_log)->group("");
+  auto bad = [&](const std::string& why) {
+    *err += "rivuzaz: " + why + "\n" + kUsage;
+    return 2;
+  };
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return bad(e.what());
+  }
+  if (help) {
+    *out += kUsage;
+    return 0;
+  }
+  if (version) {
+    *out += "rivuzaz " RIVUZAZ_VERSION "\n";
+    return 0;
+  }
+  std::string why;
+  if (app.count("--disk0") && !split_images(disk0, &opt.disk0, &why)) return bad("--disk0: " + why);
+  if (app.count("--disk1") && !split_images(disk1, &opt.disk1, &why)) return bad("--disk1: " + why);
+  if (app.count("--base") && !parse_base(base, &opt.base))
+    return bad("--base: " + base + " is not a hexadecimal multiple of 10 from 0 to fff0");
+  return -1;
+}
+
+int parse_command_line(int argc, char** argv, MachineOptions& opt) {
+  std::string out, err;
+  int status = parse_command_line(argc, argv, opt, &out, &err);
+  std::fputs(out.c_str(), stdout);
+  std::fputs(err.c_str(), stderr);
+  return status;
+}
+
+} // namespace rz

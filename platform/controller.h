@@ -1,0 +1,115 @@
+// The emulated disk controller chip: eight byte-wide registers at offsets
+// 0 to 7, in the manner of the WD1010 family, with a sector buffer. The
+// chip knows only offsets; the port bus maps a base address onto it.
+//
+//   offset | read                  | write
+//   -------+-----------------------+-----------------------------
+//   0      | data                  | data
+//   1      | error                 | write precompensation
+//   2      | sector count          | sector count
+//   3      | sector number         | sector number (gap length before format)
+//   4      | cylinder low          | cylinder low
+//   5      | cylinder high         | cylinder high
+//   6      | size/drive/head       | size/drive/head (bit 4 unit, bits 0-3 head)
+//   7      | status                | command
+//
+// Busy falls after a delay counted in register reads, never in time, so
+// every run is repeatable.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/drive.h"
+
+namespace rz {
+
+class Controller {
+ public:
+  enum : uint8_t {
+    ST_BSY = 0x80,  // busy: a command is executing
+    ST_RDY = 0x40,  // the selected drive is ready
+    ST_WF = 0x20,   // write fault
+    ST_SC = 0x10,   // seek complete
+    ST_DRQ = 0x08,  // data request: the buffer waits for or holds data
+    ST_CORR = 0x04, // a data error was corrected
+    ST_ERR = 0x01,  // the error register holds the cause
+  };
+  enum : uint8_t {
+    ER_BBK = 0x80,  // bad block: the ID carries the bad-block flag
+    ER_UNC = 0x40,  // uncorrectable data
+    ER_CRC = 0x20,  // ID CRC error
+    ER_IDNF = 0x10, // ID not found
+    ER_ABRT = 0x04, // aborted command
+    ER_TK0 = 0x02,  // track 0 not found
+    ER_AMNF = 0x01, // data address mark not found
+  };
+  enum : uint8_t {
+    CMD_NOP = 0x00,
+    CMD_RESTORE = 0x10, // low 4 bits: step rate
+    CMD_READ = 0x20,
+    CMD_WRITE = 0x30,
+    CMD_SCANID = 0x40,
+    CMD_FORMAT = 0x50,
+    CMD_SEEK = 0x70, // low 4 bits: step rate
+  };
+  static constexpr int kDefaultBusyReads = 2;
+
+  // The two drives (unit 0 and 1) stay owned by the caller; a null one
+  // is a drive that is never ready.
+  Controller(Drive* unit0, Drive* unit1) : drives_{unit0, unit1} {}
+
+  // The data register is the hot path: one test and a buffer access.
+  uint8_t read(unsigned off) {
+    if (off == 0 && rd_ < rd_end_) return buf_[rd_++];
+    return read_slow(off);
+  }
+  void write(unsigned off, uint8_t v) {
+    if (off == 0 && wr_ < wr_end_) {
+      buf_[wr_++] = v;
+      if (wr_ == wr_end_) execute();
+      return;
+    }
+    write_slow(off, v);
+  }
+
+  // How many register reads a command stays busy.
+  void set_busy_reads(int n) { busy_reads_ = n; }
+  // The first failure of an image file, as one line, or empty.
+  const std::string& host_error() const { return host_error_; }
+
+ private:
+  uint8_t read_slow(unsigned off);
+  void write_slow(unsigned off, uint8_t v);
+  uint8_t status();
+  void command(uint8_t cmd);
+  void execute(); // runs the command whose data has arrived
+  void finish(uint8_t err, uint8_t extra = 0);
+  void do_read(Drive& d);
+  void do_write(Drive& d);
+  void do_scanid(Drive& d);
+  void do_format(Drive& d);
+  void host_failure(DiskImage& disk, const char* what, int err);
+  Drive& selected() {
+    Drive* d = drives_[(sdh_ >> 4) & 1];
+    return d ? *d : none_;
+  }
+  int cylinder() const { return cl_ | ch_ << 8; }
+  int head() const { return sdh_ & 0x0F; }
+
+  Drive* drives_[2];
+  Drive none_; // stands in for a missing drive
+  uint8_t buf_[kSectorSize] = {};
+  uint16_t rd_ = 0, rd_end_ = 0; // host reads buf_[rd_ .. rd_end_)
+  uint16_t wr_ = 0, wr_end_ = 0; // host writes buf_[wr_ .. wr_end_)
+  bool read_pending_ = false;    // the buffer opens to the host when busy falls
+
+  uint8_t err_ = 0, wpc_ = 0, sc_ = 0, sec_ = 0, cl_ = 0, ch_ = 0, sdh_ = 0;
+  uint8_t cmd_ = 0;
+  uint8_t flags_ = 0; // WF, CORR and ERR of the last command
+  int busy_ = 0;      // register reads until busy falls
+  int busy_reads_ = kDefaultBusyReads;
+  std::string host_error_;
+};
+
+} // namespace rz

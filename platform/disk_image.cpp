@@ -1,0 +1,210 @@
+#include "platform/disk_image.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/ack_log.h"
+#include "platform/sidecar.h"
+
+namespace rz {
+namespace {
+
+constexpr off_t kMaxSidecar = 1 << 24; // far more than any defect list
+
+// Reads a small whole file; 0 or errno.
+int slurp(FileIo& io, const std::string& path, std::string* text) {
+  int fd = io.open(path.c_str(), O_RDONLY, 0);
+  if (fd < 0) return errno;
+  struct stat st{};
+  int err = io.fstat(fd, &st) < 0 ? errno : 0;
+  if (!err && !S_ISREG(st.st_mode)) err = EINVAL;
+  if (!err && st.st_size > kMaxSidecar) err = EFBIG;
+  if (!err) {
+    text->assign(size_t(st.st_size), '\0');
+    err = read_all(io, fd, text->data(), text->size(), 0);
+  }
+  io.close(fd);
+  return err;
+}
+
+std::string why(const std::string& path, const std::string& what) { return path + ": " + what; }
+
+} // namespace
+
+std::string sidecar_path(const std::string& image) { return image + ".json"; }
+std::string track_path(const std::string& image) { return image + ".trk"; }
+
+std::string write_sidecar(FileIo& io, const std::string& image, const DiskSpec& spec) {
+  const std::string path = sidecar_path(image);
+  const std::string tmp = path + ".tmp" + std::to_string(::getpid());
+  const std::string text = encode_sidecar(spec);
+  int fd = io.open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return io_error(tmp, "cannot create", errno);
+  int err = write_all(io, fd, text.data(), text.size(), 0);
+  if (!err && io.fsync(fd) < 0) err = errno;
+  if (io.close(fd) < 0 && !err) err = errno;
+  if (!err && io.rename(tmp.c_str(), path.c_str()) < 0) err = errno;
+  if (err) {
+    io.unlink(tmp.c_str());
+    return io_error(path, "cannot write", err);
+  }
+  return {};
+}
+
+std::unique_ptr<DiskImage> DiskImage::create(const std::string& path, const Geometry& g, bool removable, FileIo& io,
+                                             std::string* error) {
+  if (std::string bad = check_geometry(g); !bad.empty()) {
+    *error = why(path, bad);
+    return nullptr;
+  }
+  struct stat st{};
+  for (const std::string& p : {path, sidecar_path(path), track_path(path)})
+    if (::stat(p.c_str(), &st) == 0) {
+      *error = why(p, "already exists");
+      return nullptr;
+    }
+  std::vector<std::string> made;
+  auto fail = [&](std::string e) {
+    for (const std::string& p : made) io.unlink(p.c_str());
+    *error = std::move(e);
+    return nullptr;
+  };
+  // The raw image and the track file are sparse: an unformatted disk
+  // costs no space until its tracks are formatted.
+  int fd = io.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) return fail(io_error(path, "cannot create", errno));
+  made.push_back(path);
+  int err = io.ftruncate(fd, off_t(g.image_bytes())) < 0 ? errno : 0;
+  io.close(fd);
+  if (err) return fail(io_error(path, "cannot create", err));
+
+  const std::string tpath = track_path(path);
+  fd = io.open(tpath.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) return fail(io_error(tpath, "cannot create", errno));
+  made.push_back(tpath);
+  uint8_t header[kTrackHeaderSize];
+  encode_track_header(g, header);
+  err = write_all(io, fd, header, sizeof header, 0);
+  if (!err && io.ftruncate(fd, off_t(track_file_size(g))) < 0) err = errno;
+  io.close(fd);
+  if (err) return fail(io_error(tpath, "cannot create", err));
+
+  DiskSpec spec;
+  spec.geometry = g;
+  spec.removable = removable;
+  if (std::string e = write_sidecar(io, path, spec); !e.empty()) return fail(e);
+  made.push_back(sidecar_path(path));
+  auto img = open(path, Access::read_write, io, error);
+  if (!img) return fail(*error);
+  return img;
+}
+
+std::unique_ptr<DiskImage> DiskImage::open(const std::string& path, Access access, FileIo& io, std::string* error) {
+  std::unique_ptr<DiskImage> img(new DiskImage(path, io));
+  std::string e = img->load(access);
+  if (!e.empty()) {
+    *error = std::move(e);
+    return nullptr;
+  }
+  return img;
+}
+
+std::string DiskImage::load(Access access) {
+  const bool rw = access == Access::read_write;
+  fd_ = io_.open(path_.c_str(), rw ? O_RDWR : O_RDONLY, 0);
+  if (fd_ < 0) {
+    if (errno == ENOENT) return why(path_, "no such disk image (rivuzaz-disk create makes one)");
+    return io_error(path_, "cannot open", errno);
+  }
+  if (io_.flock(fd_, (rw ? LOCK_EX : LOCK_SH) | LOCK_NB) < 0) {
+    if (errno == EWOULDBLOCK) return why(path_, "in use by another process");
+    return io_error(path_, "cannot lock", errno);
+  }
+  struct stat st{};
+  if (io_.fstat(fd_, &st) < 0) return io_error(path_, "cannot read", errno);
+  if (!S_ISREG(st.st_mode)) return why(path_, "not a regular file");
+  id_ = {st.st_dev, st.st_ino};
+
+  const std::string spath = sidecar_path(path_);
+  std::string text;
+  if (int err = slurp(io_, spath, &text)) {
+    if (err == ENOENT) return why(spath, "missing: the image has no description");
+    return io_error(spath, "cannot read", err);
+  }
+  if (std::string bad = decode_sidecar(text, &spec_); !bad.empty()) return why(spath, bad);
+  const Geometry& g = spec_.geometry;
+  if (st.st_size != off_t(g.image_bytes()))
+    return why(path_, "holds " + std::to_string(st.st_size) + " bytes, not the " + std::to_string(g.image_bytes()) +
+                          " of " + std::to_string(g.cylinders) + " cylinders and " + std::to_string(g.heads) +
+                          " heads");
+
+  const std::string tpath = track_path(path_);
+  trk_fd_ = io_.open(tpath.c_str(), rw ? O_RDWR : O_RDONLY, 0);
+  if (trk_fd_ < 0) {
+    if (errno == ENOENT) return why(tpath, "missing: the image has no track formats");
+    return io_error(tpath, "cannot open", errno);
+  }
+  if (io_.fstat(trk_fd_, &st) < 0) return io_error(tpath, "cannot read", errno);
+  if (st.st_size != off_t(track_file_size(g)))
+    return why(tpath, "holds " + std::to_string(st.st_size) + " bytes, not the " +
+                          std::to_string(track_file_size(g)) + " the geometry needs");
+  std::vector<uint8_t> raw(size_t(track_file_size(g)));
+  if (int err = read_all(io_, trk_fd_, raw.data(), raw.size(), 0)) return io_error(tpath, "cannot read", err);
+  if (std::string bad = check_track_header(g, raw.data()); !bad.empty()) return why(tpath, bad);
+  tracks_.resize(size_t(g.tracks()));
+  for (int c = 0; c < g.cylinders; ++c)
+    for (int h = 0; h < g.heads; ++h) {
+      TrackFormat& t = tracks_[size_t(c) * g.heads + h];
+      std::string bad = decode_track(raw.data() + track_record_offset(g, c, h), &t);
+      if (!bad.empty())
+        return why(tpath, "cylinder " + std::to_string(c) + " head " + std::to_string(h) + ": " + bad);
+    }
+  return {};
+}
+
+DiskImage::~DiskImage() {
+  if (trk_fd_ >= 0) io_.close(trk_fd_);
+  if (fd_ >= 0) io_.close(fd_); // closing drops the lock
+}
+
+int DiskImage::read_sector(int cyl, int head, int sec, uint8_t* buf) {
+  return read_all(io_, fd_, buf, kSectorSize, off_t(block(cyl, head, sec) * kSectorSize));
+}
+
+int DiskImage::write_sector(int cyl, int head, int sec, const uint8_t* buf) {
+  const int64_t b = block(cyl, head, sec);
+  uint64_t hash = ack_ ? sector_hash(buf) : 0;
+  if (ack_) ack_->begin('W', path_, b, 1, hash);
+  int err = write_all(io_, fd_, buf, kSectorSize, off_t(b * kSectorSize));
+  if (ack_ && !err) ack_->done('W', path_, b, 1, hash);
+  return err;
+}
+
+int DiskImage::format_track(int cyl, int head, const TrackFormat& t) {
+  static const std::vector<uint8_t> fill(kTrackBytes, kFormatFill);
+  const int64_t b = block(cyl, head, 0);
+  uint64_t hash = ack_ ? sector_hash(fill.data()) : 0;
+  if (ack_) ack_->begin('F', path_, b, kSectorsPerTrack, hash);
+  int err = write_all(io_, fd_, fill.data(), fill.size(), off_t(b * kSectorSize));
+  uint8_t rec[kTrackRecordSize];
+  encode_track(t, rec);
+  if (!err) err = write_all(io_, trk_fd_, rec, sizeof rec, off_t(track_record_offset(spec_.geometry, cyl, head)));
+  if (err) return err;
+  tracks_[size_t(cyl) * spec_.geometry.heads + head] = t;
+  if (ack_) ack_->done('F', path_, b, kSectorsPerTrack, hash);
+  return 0;
+}
+
+std::string DiskImage::save_spec(const DiskSpec& spec) {
+  if (!(spec.geometry == spec_.geometry)) return why(path_, "the geometry of an image cannot change");
+  if (std::string e = write_sidecar(io_, path_, spec); !e.empty()) return e;
+  spec_ = spec;
+  return {};
+}
+
+} // namespace rz

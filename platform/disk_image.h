@@ -1,0 +1,84 @@
+// One emulated disk on the host: the raw image of its sectors (IMAGE, in
+// linear block order, nothing else in it), its description (IMAGE.json,
+// see sidecar.h, replaced atomically) and its tracks' low-level formats
+// (IMAGE.trk, see track_format.h, updated in place). The image is locked
+// while open and never held in memory: sectors move with pread/pwrite.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/disk_defs.h"
+#include "platform/file_io.h"
+#include "platform/track_format.h"
+
+namespace rz {
+
+class AckLog;
+
+std::string sidecar_path(const std::string& image);
+std::string track_path(const std::string& image);
+
+class DiskImage {
+ public:
+  enum class Access { read_only, read_write };
+
+  // A new unformatted disk; refuses to overwrite any of its three files.
+  static std::unique_ptr<DiskImage> create(const std::string& path, const Geometry& g, bool removable, FileIo& io,
+                                           std::string* error);
+  // An existing disk, checked whole (description, sizes, every track
+  // record); nullptr with one line "PATH: why" in *error.
+  static std::unique_ptr<DiskImage> open(const std::string& path, Access access, FileIo& io, std::string* error);
+  ~DiskImage();
+  DiskImage(const DiskImage&) = delete;
+  DiskImage& operator=(const DiskImage&) = delete;
+
+  const std::string& path() const { return path_; }
+  const DiskSpec& spec() const { return spec_; }
+  const Geometry& geometry() const { return spec_.geometry; }
+  bool contains(int cyl, int head) const {
+    return cyl >= 0 && cyl < spec_.geometry.cylinders && head >= 0 && head < spec_.geometry.heads;
+  }
+  const TrackFormat& track(int cyl, int head) const { return tracks_[size_t(cyl) * spec_.geometry.heads + head]; }
+  // Device and inode, to tell whether two paths name the same image.
+  std::pair<dev_t, ino_t> identity() const { return id_; }
+
+  // Sector and track transfers on a position inside the geometry; 0 or
+  // the errno of the failure (-1: the image file is shorter than it was).
+  // A write has reached the image file when it returns 0.
+  int read_sector(int cyl, int head, int sec, uint8_t* buf);
+  int write_sector(int cyl, int head, int sec, const uint8_t* buf);
+  // Fills the track's data fields with 0xE5 and records its new format.
+  int format_track(int cyl, int head, const TrackFormat& t);
+
+  // Replaces the description (geometry must stay); empty or "PATH: why".
+  std::string save_spec(const DiskSpec& spec);
+
+  void set_ack_log(AckLog* log) { ack_ = log; }
+
+ private:
+  DiskImage(std::string path, FileIo& io) : path_(std::move(path)), io_(io) {}
+  std::string load(Access access);
+  int64_t block(int cyl, int head, int sec) const {
+    return (int64_t(cyl) * spec_.geometry.heads + head) * kSectorsPerTrack + sec;
+  }
+
+  std::string path_;
+  FileIo& io_;
+  int fd_ = -1, trk_fd_ = -1;
+  std::pair<dev_t, ino_t> id_{};
+  DiskSpec spec_;
+  std::vector<TrackFormat> tracks_;
+  AckLog* ack_ = nullptr;
+};
+
+// Writes the description file atomically: a temporary file beside it,
+// then a rename over it. Empty or "PATH: why".
+std::string write_sidecar(FileIo& io, const std::string& image, const DiskSpec& spec);
+
+} // namespace rz

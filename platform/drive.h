@@ -1,0 +1,38 @@
+// One drive on the emulated controller: the cartridges it can take (a
+// fixed disk is a list of one), the one now in it, where its heads stand
+// and which ID passes under them next.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/disk_image.h"
+
+namespace rz {
+
+class Drive {
+ public:
+  Drive() = default; // no disk: never ready
+  // A null entry is an empty drive; the first entry is in the drive.
+  explicit Drive(std::vector<std::unique_ptr<DiskImage>> cartridges) : carts_(std::move(cartridges)) {}
+
+  DiskImage* disk() const { return carts_.empty() ? nullptr : carts_[cur_].get(); }
+  bool ready() const { return disk() && disk()->spec().fault != DriveFault::not_ready; }
+  bool write_faulted() const { return disk() && disk()->spec().fault == DriveFault::write_fault; }
+  const std::vector<std::unique_ptr<DiskImage>>& cartridges() const { return carts_; }
+
+  // The operator's hands: eject the cartridge, insert the next of the
+  // list (after the last, the first again).
+  void change() {
+    if (!carts_.empty()) cur_ = (cur_ + 1) % carts_.size();
+  }
+
+  int cyl = 0;  // the cylinder where the heads stand
+  int slot = 0; // the ID slot (0..16 from the index) that passes next
+
+ private:
+  std::vector<std::unique_ptr<DiskImage>> carts_;
+  size_t cur_ = 0;
+};
+
+} // namespace rz

@@ -1,0 +1,71 @@
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace rz {
+namespace {
+
+class PosixIo final : public FileIo {
+ public:
+  int open(const char* path, int flags, mode_t mode) override { return ::open(path, flags | O_CLOEXEC, mode); }
+  int close(int fd) override { return ::close(fd); }
+  ssize_t pread(int fd, void* buf, size_t n, off_t off) override { return ::pread(fd, buf, n, off); }
+  ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) override { return ::pwrite(fd, buf, n, off); }
+  int fstat(int fd, struct stat* st) override { return ::fstat(fd, st); }
+  int ftruncate(int fd, off_t size) override { return ::ftruncate(fd, size); }
+  int flock(int fd, int op) override { return ::flock(fd, op); }
+  int fsync(int fd) override { return ::fsync(fd); }
+  int rename(const char* from, const char* to) override { return std::rename(from, to); }
+  int unlink(const char* path) override { return ::unlink(path); }
+};
+
+} // namespace
+
+FileIo& posix_io() {
+  static PosixIo io;
+  return io;
+}
+
+int write_all(FileIo& io, int fd, const void* buf, size_t n, off_t off) {
+  auto* p = static_cast<const unsigned char*>(buf);
+  while (n > 0) {
+    ssize_t r = io.pwrite(fd, p, n, off);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (r == 0) return EIO; // a write that moves nothing would loop forever
+    p += r;
+    n -= size_t(r);
+    off += r;
+  }
+  return 0;
+}
+
+int read_all(FileIo& io, int fd, void* buf, size_t n, off_t off) {
+  auto* p = static_cast<unsigned char*>(buf);
+  while (n > 0) {
+    ssize_t r = io.pread(fd, p, n, off);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (r == 0) return -1;
+    p += r;
+    n -= size_t(r);
+    off += r;
+  }
+  return 0;
+}
+
+std::string io_error(const std::string& path, const char* what, int err) {
+  return path + ": " + what + ": " + (err < 0 ? "file too short" : std::strerror(err));
+}
+
+} // namespace rz

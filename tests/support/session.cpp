@@ -1,0 +1,151 @@
+#include "tests/support/session.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/disk_image.h"
+#include "platform/file_io.h"
+#include "shell/shell.h"
+#include "shell/unwind.h"
+
+namespace rz::test {
+namespace {
+
+std::unique_ptr<DiskImage> open_image(const std::string& path, DiskImage::Access a) {
+  std::string error;
+  auto img = DiskImage::open(path, a, posix_io(), &error);
+  if (!img) throw std::runtime_error(error);
+  return img;
+}
+
+// Runs in another current folder for as long as it lives.
+class InDir {
+ public:
+  explicit InDir(const std::string& dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InDir() { std::filesystem::current_path(old_); }
+
+ private:
+  std::filesystem::path old_;
+};
+
+} // namespace
+
+TempDir::TempDir() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/rivuzaz-test-XXXXXX";
+  if (!mkdtemp(templ.data())) throw std::runtime_error("cannot make a temporary folder");
+  path_ = templ;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void make_image(const std::string& path, int cylinders, int heads, bool removable) {
+  std::string error;
+  if (!DiskImage::create(path, {cylinders, heads}, removable, posix_io(), &error)) throw std::runtime_error(error);
+}
+
+void add_defect(const std::string& path, int cyl, int head, int sector, DefectKind kind) {
+  auto img = open_image(path, DiskImage::Access::read_write);
+  DiskSpec spec = img->spec();
+  set_defect(spec, {cyl, head, sector, kind});
+  if (std::string e = img->save_spec(spec); !e.empty()) throw std::runtime_error(e);
+}
+
+void set_fault(const std::string& path, DriveFault fault) {
+  auto img = open_image(path, DiskImage::Access::read_write);
+  DiskSpec spec = img->spec();
+  spec.fault = fault;
+  if (std::string e = img->save_spec(spec); !e.empty()) throw std::runtime_error(e);
+}
+
+TrackFormat track_of(const std::string& path, int cyl, int head) {
+  return open_image(path, DiskImage::Access::read_only)->track(cyl, head);
+}
+
+std::vector<uint8_t> read_block(const std::string& path, int64_t block) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> data(kSectorSize);
+  in.seekg(block * kSectorSize);
+  if (!in.read(reinterpret_cast<char*>(data.data()), kSectorSize))
+    throw std::runtime_error(path + ": no block " + std::to_string(block));
+  return data;
+}
+
+std::string write_file(const std::string& path, std::string_view content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), std::streamsize(content.size()));
+  if (!out) throw std::runtime_error(path + ": cannot write");
+  return path;
+}
+
+std::string copy_source_file(std::string_view from, const std::string& to) {
+  std::filesystem::copy_file(std::string(kSourceDir) + "/" + std::string(from), to,
+                             std::filesystem::copy_options::overwrite_existing);
+  return to;
+}
+
+Session::Session(std::string input) : con(std::move(input)) {}
+
+Session::~Session() { close(); }
+
+std::string Session::image(const std::string& name, int cylinders, int heads) {
+  std::string path = dir / name;
+  make_image(path, cylinders, heads);
+  if (first_image_.empty()) first_image_ = path;
+  return path;
+}
+
+State& Session::wire() {
+  if (machine) return st;
+  if (opt.disk0.empty()) opt.disk0 = {first_image_.empty() ? image("disk0.img") : first_image_};
+  std::string error;
+  machine = Machine::open(opt, &error);
+  if (!machine) throw std::runtime_error(error);
+  st.con = &con;
+  st.clock = &clock;
+  st.brk = &brk;
+  st.bus = &machine->bus();
+  Machine* m = machine.get();
+  st.change_cartridge = [m](uint8_t unit) { m->change_cartridge(unit); };
+  st.hpbase = opt.base;
+  st.hpdat = opt.base;
+  st.hperr = opt.base + 1;
+  st.hpsc = opt.base + 2;
+  st.hpsec = opt.base + 3;
+  st.hpcl = opt.base + 4;
+  st.hpch = opt.base + 5;
+  st.hpsdh = opt.base + 6;
+  st.hpcsr = opt.base + 7;
+  return st;
+}
+
+int Session::run() {
+  wire();
+  InDir in(dir.path());
+  try {
+    return rz::run(st);
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  } catch (const Unwind& u) {
+    ADD_FAILURE() << "an unwind (code " << u.code << ") left the program";
+    return -1;
+  }
+}
+
+void Session::close() {
+  st.bus = nullptr;
+  st.change_cartridge = nullptr;
+  machine.reset();
+}
+
+} // namespace rz::test
