@@ -55,6 +55,15 @@ struct ilvent {
   uint8_t sec = 0;  // sector number
 };
 
+// A track whose bad-block marking failed after its data had been read:
+// the data and the measured interleave, written back by the retry.
+struct trkimg {
+  int16_t cyl = 0;
+  uint8_t head = 0;
+  int16_t ilv = 0;
+  std::vector<uint8_t> data; // (maxsec + 1) * secsize bytes
+};
+
 constexpr uint16_t kSecbufSize = 9252;
 constexpr int kIlvMax = 32; // room for tracks longer than 17 sectors
 
@@ -106,6 +115,7 @@ struct State {
   uint8_t astcnt = 0;
   uint16_t astvalid = 0;
   uint16_t astdirty = 0;
+  std::vector<trkimg> trkkeep; // tracks that the marking must not lose on a retry
 
   // Controller results and register values.
   uint16_t hderrno = 0; // bit 15 marks a fatal code
