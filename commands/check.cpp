@@ -1,0 +1,106 @@
+// The surface checks RDCHK and WRTCHK with their range walks, and
+// BADSECTOR.
+#include <cstring>
+
+#include "ast/ast.h"
+#include "commands/cmdutil.h"
+#include "commands/commands.h"
+#include "config/model.h"
+#include "hdc/driveops.h"
+#include "hdc/taskfile.h"
+#include "shell/conutil.h"
+#include "shell/shell.h"
+
+namespace rz {
+
+namespace {
+
+// The write patterns of passes 1 to 4: 0x6C, then shifted left by one
+// bit and right by one and two.
+constexpr uint8_t kPatterns[4] = {0x6C, 0xD8, 0x36, 0x1B};
+
+// One walk over the range left by gldlims, reading or writing every
+// sector in place (no redirection to alternates). A failure on a sector
+// not yet listed is offered to the AST, reported (a fatal code ends the
+// command) and counted in *fails.
+void walk(State& st, int16_t lun, bool write, int* fails) {
+  st.curcyl = static_cast<int16_t>(st.firstcyl);
+  st.curhead = static_cast<uint8_t>(st.firsthead);
+  if (lun >= 0) cylmsg(st);
+  for (;;) {
+    chkbrk(st);
+    st.curbuf = st.secbuf.data();
+    for (st.cursec = 0; st.cursec <= st.maxsec; ++st.cursec) {
+      if (write) st.astdirty = 1;
+      uint16_t rc = write ? hdwrite(st) : hdread(st);
+      if (rc != 0 && !astfind(st)) {
+        astadd(st);
+        hderror(st, 1);
+        ++*fails;
+      }
+      st.curbuf += st.secsize;
+    }
+    if (st.curcyl >= st.lastcyl && st.curhead >= st.lasthead) return;
+    if (++st.curhead > st.curdrv->maxhead) {
+      st.curhead = 0;
+      ++st.curcyl;
+      if (lun >= 0) cylmsg(st);
+    }
+  }
+}
+
+} // namespace
+
+void cylmsg(State& st) { outf(st, "\rCyl:%4d", st.curcyl); }
+
+void rdrange(State& st, int16_t lun) {
+  int fails = 0;
+  gldlims(st, lun);
+  walk(st, lun, false, &fails);
+}
+
+int wrrange(State& st, int16_t lun) {
+  int fails = 0;
+  gldlims(st, lun);
+  for (int p = 1; p <= 4; ++p) {
+    if (lun >= 0) outf(st, "\rChecking pattern # %d\n", p);
+    std::memset(st.secbuf.data(), kPatterns[p - 1], st.secbuf.size());
+    walk(st, lun, true, &fails);
+    walk(st, lun, false, &fails);
+  }
+  return fails == 0;
+}
+
+void dordchk(State& st, int16_t count, char** words) {
+  uint8_t set = lunits(st, count, words);
+  if (set == 0) return;
+  if (!unitrestore(st, 1)) return;
+  for (int16_t u = 0; u < 8; ++u) {
+    if (!(set & (1u << u))) continue;
+    outf(st, "\nChecking logical drive %d...\n", u);
+    rdrange(st, u);
+  }
+}
+
+void dowrtchk(State& st, int16_t count, char** words) {
+  uint8_t set = lunits(st, count, words);
+  if (set == 0) return;
+  if (lucount(set) > 0 && !confirm(st)) return;
+  if (!unitrestore(st, 1)) return;
+  for (int16_t u = 0; u < 8; ++u) {
+    if (!(set & (1u << u))) continue;
+    outf(st, "\nChecking logical drive %d...\n", u);
+    wrrange(st, u); // the next unit is tested whatever the result
+  }
+}
+
+void dobad(State& st, int16_t count, char** words) {
+  if (!st.astvalid) {
+    errf(st, "\aAST not valid\n");
+    return;
+  }
+  if (!getchs(st, count, words)) return;
+  astadd(st); // silent for a sector already listed
+}
+
+} // namespace rz

@@ -1,0 +1,34 @@
+#include "commands/cmdutil.h"
+
+#include "shell/conutil.h"
+
+namespace rz {
+
+int getchs(State& st, int16_t count, char** words) {
+  if (count < 3) {
+    errf(st, "\aToo few parameters\n");
+    return 0;
+  }
+  int16_t cyl = wordval(words[0]);
+  int16_t head = wordval(words[1]);
+  int16_t sec = wordval(words[2]);
+  // Checked as converted, before narrowing: head 256 must not pass as 0.
+  if (!inrange(cyl, 0, st.curdrv->maxcyl)) {
+    errf(st, "\aBad cylinder address\n");
+    return 0;
+  }
+  if (!inrange(head, 0, st.curdrv->maxhead)) {
+    errf(st, "\aBad head number\n");
+    return 0;
+  }
+  if (!inrange(sec, 0, st.maxsec)) {
+    errf(st, "\aBad sector number\n");
+    return 0;
+  }
+  st.curcyl = cyl;
+  st.curhead = static_cast<uint8_t>(head);
+  st.cursec = static_cast<uint8_t>(sec);
+  return 1;
+}
+
+} // namespace rz

@@ -1,0 +1,16 @@
+// Small pieces shared by the disk command handlers.
+#pragma once
+
+#include <cstdint>
+
+#include "config/state.h"
+
+namespace rz {
+
+// Reads the "t h s" words of DUMP and BADSECTOR: the first three words as
+// signed decimal numbers, checked against the current drive in the order
+// cylinder, head, sector. On success loads curcyl, curhead and cursec and
+// gives 1; otherwise prints why and gives 0.
+int getchs(State& st, int16_t count, char** words);
+
+} // namespace rz

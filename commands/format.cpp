@@ -1,0 +1,71 @@
+// FORMAT and CLEARAST, and the track-range formatter they share.
+#include "ast/ast.h"
+#include "ast/mark.h"
+#include "commands/commands.h"
+#include "config/model.h"
+#include "hdc/driveops.h"
+#include "hdc/ilv.h"
+#include "hdc/taskfile.h"
+#include "shell/conutil.h"
+#include "shell/shell.h"
+
+namespace rz {
+
+int fmtrange(State& st, int16_t lun) {
+  gldlims(st, lun);
+  mkilv(st, st.skew);
+  st.curcyl = static_cast<int16_t>(st.firstcyl);
+  st.curhead = static_cast<uint8_t>(st.firsthead);
+  // The alternate area is formatted without progress output.
+  if (lun >= 0) cylmsg(st);
+  for (;;) {
+    chkbrk(st);
+    if (hdfmttrk(st) != 0) {
+      hderror(st, 0);
+      errf(st, "\aFormat error - aborting\n");
+      return 0;
+    }
+    // The track's sectors now carry fresh, unflagged IDs.
+    astdeltrk(st);
+    if (st.curcyl >= st.lastcyl && st.curhead >= st.lasthead) return 1;
+    if (++st.curhead > st.curdrv->maxhead) {
+      st.curhead = 0;
+      ++st.curcyl;
+      if (lun >= 0) cylmsg(st);
+    }
+  }
+}
+
+void doformat(State& st, int16_t count, char** words) {
+  uint8_t set = lunits(st, count, words);
+  if (set == 0) return;
+  if (lucount(set) > 0 && !confirm(st)) return;
+  if (!unitrestore(st, 1)) return;
+  for (int16_t u = 0; u < 8; ++u) {
+    if (!(set & (1u << u))) continue;
+    outf(st, "\nFormatting logical drive %d...\n", u);
+    if (!fmtrange(st, u)) return; // later units are left alone
+  }
+}
+
+int astclear(State& st) {
+  if (!unitrestore(st, 1) || !fmtrange(st, -1) || !wrrange(st, -1)) {
+    errf(st, "\aCan't format Alternate sector area\n");
+    return 0;
+  }
+  st.astcnt = 0;
+  st.astdirty = 0;
+  st.astvalid = 1;
+  if (!astsave(st)) {
+    errf(st, "\aCan't write AST\n");
+    return 0;
+  }
+  return astread(st);
+}
+
+void doclear(State& st, int16_t, char**) {
+  if (st.astvalid && !confirm(st)) return;
+  astclear(st);
+}
+
+} // namespace rz
