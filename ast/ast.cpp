@@ -1,19 +1,121 @@
-// Not built yet.
+// The in-memory alternate sector table of the current unit: lookup,
+// appending, sorting, dropping a reformatted track, and the sector write
+// that goes to a listed sector's alternate.
 #include "ast/ast.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <utility>
+
+#include "config/model.h"
+#include "hdc/driveops.h"
+#include "hdc/taskfile.h"
+#include "shell/conutil.h"
+#include "shell/shell.h"
 
 namespace rz {
 
-int astfind(State& st) { std::abort(); }
-int astsys(State& st) { std::abort(); }
-void astadd(State& st) { std::abort(); }
-void astsort(State& st) { std::abort(); }
-int16_t astcmp(const astent& a, const astent& b) { std::abort(); }
-void astdeltrk(State& st) { std::abort(); }
-int rdsec0(State& st, uint8_t* buf) { std::abort(); }
-int astread(State& st) { std::abort(); }
-int astwrite(State& st) { std::abort(); }
-uint16_t wrsec(State& st) { std::abort(); }
+uint32_t altlim(State& st) {
+  // Counted in 32 bits: a large alternate area must not wrap round to a
+  // small limit. Without an alternate track nothing may be listed.
+  int32_t l = int32_t(st.maxsec + 1) * st.curdrv->alttrks - 1;
+  return l > 0 ? uint32_t(l) : 0;
+}
+
+uint16_t astlim(State& st) {
+  uint32_t a = std::min<uint32_t>(altlim(st), kAstRecMax);
+  return uint16_t(std::min<size_t>(a, st.astab.size()));
+}
+
+uint16_t astn(const State& st) { return uint16_t(std::min<size_t>(st.astcnt, st.astab.size())); }
+
+static bool iscur(const State& st, const astent& e) {
+  return e.cyl == st.curcyl && e.head == st.curhead && e.sec == st.cursec;
+}
+
+int astfind(State& st) {
+  for (uint16_t i = 0; i < astn(st); ++i)
+    if (iscur(st, st.astab[i])) return 1;
+  return 0;
+}
+
+int astsys(State& st) {
+  uint32_t b = chs2blk(st, uint16_t(st.curcyl), st.curhead, st.cursec);
+  return b > altlim(st) ? 1 : 0;
+}
+
+void astadd(State& st) {
+  chkbrk(st);
+  if (st.astvalid && astfind(st)) return;
+  outf(st, "\nBad sector at Cyl %d, Head %d, Sector %d: ", st.curcyl, st.curhead, st.cursec);
+  if (!st.astvalid) {
+    errf(st, "\aAST invalid, can't append to AST\n");
+    return;
+  }
+  // Refused at A rather than L, so that the record on disk never drops
+  // a listed sector.
+  if (st.astcnt >= astlim(st)) {
+    errf(st, "\aAST overflow, can't append to AST\n");
+    return;
+  }
+  if (!astsys(st)) {
+    errf(st, "\asystem sector, can't append to AST\n");
+    return;
+  }
+  st.astab[st.astcnt] = astent{st.curcyl, st.curhead, st.cursec};
+  ++st.astcnt;
+  if (st.astcnt > 1) astsort(st);
+  st.astdirty = 1;
+  outf(st, "appended to AST\n");
+}
+
+int16_t astcmp(const astent& a, const astent& b) {
+  // Only the sign counts; comparing keeps a cylinder difference from
+  // overflowing 16 bits.
+  if (a.cyl != b.cyl) return a.cyl < b.cyl ? -1 : 1;
+  if (a.head != b.head) return int16_t(a.head - b.head);
+  return int16_t(a.sec - b.sec);
+}
+
+void astsort(State& st) {
+  uint16_t n = astn(st);
+  for (uint16_t p = 0; p + 1 < n; ++p)
+    for (uint16_t q = p + 1; q < n; ++q)
+      if (astcmp(st.astab[p], st.astab[q]) > 0) std::swap(st.astab[p], st.astab[q]);
+}
+
+void astdeltrk(State& st) {
+  uint16_t n = astn(st);
+  auto ontrk = [&](const astent& e) { return e.cyl == st.curcyl && e.head == st.curhead; };
+  uint16_t first = 0;
+  while (first < n && !ontrk(st.astab[first])) ++first;
+  if (first == n) return;
+  uint16_t end = first;
+  while (end < n && ontrk(st.astab[end])) ++end;
+  // Moving later entries down gives them other alternates: the table
+  // must be written (and its tracks marked) again.
+  for (uint16_t from = end; from < n; ++from) {
+    st.astab[first + (from - end)] = st.astab[from];
+    st.astdirty = 1;
+  }
+  st.astcnt = uint8_t(n - (end - first));
+}
+
+uint16_t wrsec(State& st) {
+  int16_t cyl = st.curcyl;
+  uint8_t head = st.curhead, sec = st.cursec;
+  for (uint16_t i = 0; i < astn(st); ++i) {
+    if (iscur(st, st.astab[i])) {
+      // Entry i (from 0) has block i + 1 as its alternate.
+      blk2chs(st, uint32_t(i) + 1, &st.curcyl, &st.curhead, &st.cursec);
+      break;
+    }
+  }
+  uint16_t rc = hdwrite(st);
+  if (rc) hderror(st, 0);
+  st.curcyl = cyl;
+  st.curhead = head;
+  st.cursec = sec;
+  return rc;
+}
 
 } // namespace rz

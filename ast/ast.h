@@ -7,8 +7,16 @@
 
 namespace rz {
 
-// Entries the one-sector record can hold.
+// Entries the one-sector record can hold: (512 - 52) / 4.
 constexpr uint16_t kAstRecMax = 115;
+
+// L: the unit's alternate sectors, blocks 1 to L of the alternate area.
+uint32_t altlim(State& st);
+// A = min(L, 115), also never beyond the room in astab: the most entries
+// the current unit's table may hold.
+uint16_t astlim(State& st);
+// The entries in use, never more than astab has room for.
+uint16_t astn(const State& st);
 
 int astfind(State& st);
 int astsys(State& st);

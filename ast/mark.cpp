@@ -1,14 +1,180 @@
-// Not built yet.
+// Saving the AST: every track holding listed sectors is formatted again
+// with those sectors flagged bad, keeping its data and its interleave,
+// and then the record is written.
 #include "ast/mark.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "ast/ast.h"
+#include "hdc/driveops.h"
+#include "hdc/ilv.h"
+#include "hdc/taskfile.h"
+#include "shell/conutil.h"
 
 namespace rz {
 
-int astsave(State& st) { std::abort(); }
-int markbad(State& st) { std::abort(); }
-int marktrk(State& st) { std::abort(); }
-int16_t ilvmeas(State& st) { std::abort(); }
-ilvent* ilvslot(State& st) { std::abort(); }
+namespace {
+
+constexpr uint8_t kFill = 0xE5;
+constexpr uint8_t kBadFlag = 0x80;
+constexpr uint16_t kCorrected = 7; // "Correctable data": the data came through
+
+uint32_t trkbytes(const State& st) { return uint32_t(st.maxsec + 1) * st.secsize; }
+
+bool listed(State& st, uint8_t s) {
+  st.cursec = s;
+  return astfind(st) != 0;
+}
+
+trkimg* kept(State& st) {
+  for (trkimg& k : st.trkkeep)
+    if (k.cyl == st.curcyl && k.head == st.curhead) return &k;
+  return nullptr;
+}
+
+// Copies the track image in secbuf aside before the track is changed, so
+// that a failed format or write-back loses nothing on a retry.
+void keep(State& st) {
+  try {
+    trkimg* k = kept(st);
+    if (!k) {
+      st.trkkeep.push_back(trkimg{st.curcyl, st.curhead, 0, {}});
+      k = &st.trkkeep.back();
+    }
+    k->data.assign(st.secbuf.begin(), st.secbuf.begin() + trkbytes(st));
+  } catch (const std::bad_alloc&) {
+    nomem(st);
+  }
+}
+
+void unkeep(State& st) {
+  std::erase_if(st.trkkeep, [&](const trkimg& k) { return k.cyl == st.curcyl && k.head == st.curhead; });
+}
+
+// Reads the track's first sector that is not listed into the spare bytes
+// after the track image, so that the heads stand on this track's cylinder
+// when its IDs are measured. The outcome does not matter.
+void seektrk(State& st) {
+  for (uint8_t s = 0; s <= st.maxsec; ++s) {
+    if (listed(st, s)) continue;
+    st.curbuf = st.secbuf.data() + trkbytes(st);
+    hdread(st);
+    return;
+  }
+}
+
+// Reads every sector of the track into its slot of secbuf; 0 at a failure
+// that the marking cannot accept, before anything has been changed.
+int rdtrk(State& st) {
+  std::fill(st.secbuf.begin(), st.secbuf.end(), kFill);
+  for (uint8_t s = 0; s <= st.maxsec; ++s) {
+    st.cursec = s;
+    st.curbuf = st.secbuf.data() + uint32_t(s) * st.secsize;
+    uint16_t rc = hdread(st);
+    if (rc && rc != kCorrected && !listed(st, s)) {
+      hderror(st, 0);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+// Writes the slots back; the listed sectors now refuse access, and that
+// is accepted.
+int wrtrk(State& st) {
+  for (uint8_t s = 0; s <= st.maxsec; ++s) {
+    st.cursec = s;
+    st.curbuf = st.secbuf.data() + uint32_t(s) * st.secsize;
+    if (hdwrite(st) && !listed(st, s)) {
+      hderror(st, 0);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+// The kept images belong to one save: outside it the disk may change
+// under them.
+struct keepscope {
+  State& st;
+  explicit keepscope(State& s) : st(s) { st.trkkeep.clear(); }
+  ~keepscope() { st.trkkeep.clear(); }
+};
+
+} // namespace
+
+ilvent* ilvslot(State& st) {
+  int n = std::min<int>(st.maxsec + 1, kIlvMax);
+  for (int k = 0; k < n; ++k)
+    if (st.ilvtab[k].sec == st.cursec) return &st.ilvtab[k];
+  return nullptr;
+}
+
+int marktrk(State& st) {
+  for (uint8_t s = 0; s <= st.maxsec; ++s) {
+    if (!listed(st, s)) continue;
+    if (ilvent* e = ilvslot(st)) e->flag = kBadFlag;
+  }
+  // A track that an earlier attempt of this save has already changed is
+  // not read again: its kept image is the data to write back.
+  if (const trkimg* k = kept(st))
+    std::memcpy(st.secbuf.data(), k->data.data(), std::min<size_t>(k->data.size(), trkbytes(st)));
+  else if (!rdtrk(st))
+    return 0;
+  keep(st);
+  if (hdfmttrk(st)) {
+    hderror(st, 0);
+    return 0;
+  }
+  if (!wrtrk(st)) return 0;
+  unkeep(st);
+  return 1;
+}
+
+int markbad(State& st) {
+  if (!unitrestore(st, 1)) return 0;
+  uint16_t n = astn(st);
+  for (uint16_t i = 0; i < n;) {
+    st.curcyl = st.astab[i].cyl;
+    st.curhead = st.astab[i].head;
+    while (i < n && st.astab[i].cyl == st.curcyl && st.astab[i].head == st.curhead) ++i;
+
+    // A kept track may have lost its format: use the interleave measured
+    // before it was changed.
+    const trkimg* k = kept(st);
+    int16_t f = k ? k->ilv : 0;
+    if (f <= 0) {
+      seektrk(st);
+      f = ilvmeas(st);
+      if (f <= 0) {
+        errf(st, "\aCan't calculate skew\n");
+        return 0;
+      }
+    }
+    mkilv(st, f);
+    if (!marktrk(st)) {
+      if (trkimg* kk = kept(st)) kk->ilv = f;
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int astsave(State& st) {
+  keepscope scope(st);
+  for (;;) {
+    if (st.astdirty && astn(st) > 0) {
+      outf(st, "Marking sectors found in AST\n");
+      if (!markbad(st)) {
+        if (yesno(st, "\aCan't mark bad blocks. Try again (YES/NO)")) continue;
+        return 0;
+      }
+    }
+    if (astwrite(st)) return 1;
+    if (!yesno(st, "\aCan't write AST.  Try again (YES/NO)")) return 0;
+  }
+}
 
 } // namespace rz

@@ -13,4 +13,17 @@ int marktrk(State& st);
 int16_t ilvmeas(State& st);
 ilvent* ilvslot(State& st);
 
+// The rule by which ilvmeas accepts a reading: the same value read three
+// times in a row. Skipped pairs and failed readings are never offered.
+struct ilvrun {
+  int16_t last = -1, before = -1;
+  // Takes an accepted reading; true when it completes a run of three.
+  bool take(int16_t d) {
+    if (d == last && d == before) return true;
+    before = last;
+    last = d;
+    return false;
+  }
+};
+
 } // namespace rz

@@ -1,0 +1,108 @@
+// Reading and writing the AST record in block 0.
+#include "ast/astrec.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ast/ast.h"
+#include "config/model.h"
+#include "hdc/driveops.h"
+#include "hdc/taskfile.h"
+
+namespace rz {
+
+namespace {
+
+uint16_t r16l(const uint8_t* p, uint16_t off) { return uint16_t(p[off] | p[off + 1] << 8); }
+
+void w16l(uint8_t* p, uint16_t off, uint16_t v) {
+  p[off] = uint8_t(v);
+  p[off + 1] = uint8_t(v >> 8);
+}
+
+void atblk0(State& st, uint8_t* buf) {
+  st.curcyl = 0;
+  st.curhead = 0;
+  st.cursec = 0;
+  st.curbuf = buf;
+}
+
+} // namespace
+
+void astbuild(State& st, uint8_t* rec) {
+  const drvdef& d = *st.curdrv;
+  std::memset(rec, 0, st.secsize);
+  w16l(rec, kRecMagic, kAstMagic);
+  w16l(rec, kRecMaxcyl, uint16_t(d.maxcyl));
+  rec[kRecMaxhead] = uint8_t(d.maxhead);
+  rec[kRecMaxsec] = st.maxsec;
+  rec[kRecMaxlun] = uint8_t(d.maxlun);
+  rec[kRecWpc] = uint8_t(d.wpccyl / 4);
+  rec[kRecStep] = uint8_t(d.steprate);
+  w16l(rec, kRecLz, uint16_t(d.lzcyl));
+  for (int16_t n = 0; n <= d.maxlun && n < kRecUnitSlots; ++n) {
+    const ludef* u = gldp(st, st.curdrv, n);
+    uint16_t off = uint16_t(kRecUnits + kRecUnitSize * n);
+    w16l(rec, off, uint16_t(u->scyl));
+    rec[off + 2] = u->shead;
+    w16l(rec, uint16_t(off + 3), u->ntrks);
+  }
+  uint16_t cnt = std::min<uint16_t>(astn(st), kAstRecMax);
+  rec[kRecCount] = uint8_t(cnt);
+  for (uint16_t k = 0; k < cnt; ++k) {
+    uint16_t off = uint16_t(kRecEntries + kRecEntrySize * k);
+    w16l(rec, off, uint16_t(st.astab[k].cyl));
+    rec[off + 2] = st.astab[k].head;
+    rec[off + 3] = st.astab[k].sec;
+  }
+}
+
+int astparse(State& st, const uint8_t* rec) {
+  // While the table is not valid it is empty: nothing of an earlier unit
+  // or cartridge, and nothing taken before a bad entry, stays behind.
+  st.astvalid = 0;
+  st.astcnt = 0;
+  if (r16l(rec, kRecMagic) != kAstMagic) return 0;
+  uint8_t cnt = rec[kRecCount];
+  // More than A entries would also run past the one sector.
+  if (cnt > astlim(st)) return 0;
+  for (uint16_t k = 0; k < cnt; ++k) {
+    uint16_t off = uint16_t(kRecEntries + kRecEntrySize * k);
+    st.curcyl = int16_t(r16l(rec, off));
+    st.curhead = rec[off + 2];
+    st.cursec = rec[off + 3];
+    if (!astsys(st)) return 0;
+    st.astab[k] = astent{st.curcyl, st.curhead, st.cursec};
+  }
+  st.astcnt = cnt;
+  st.astvalid = 1;
+  return 1;
+}
+
+int rdsec0(State& st, uint8_t* buf) {
+  if (!unitrestore(st, 0)) return 0;
+  atblk0(st, buf);
+  return hdread(st) == 0 ? 1 : 0;
+}
+
+int astread(State& st) {
+  st.astvalid = 0;
+  st.astcnt = 0;
+  if (!rdsec0(st, st.secbuf.data())) return 0;
+  return astparse(st, st.secbuf.data());
+}
+
+int astwrite(State& st) {
+  if (!unitrestore(st, 1)) return 0;
+  astbuild(st, st.secbuf.data());
+  // Block 0 is a system sector: written in place, never redirected.
+  atblk0(st, st.secbuf.data());
+  if (hdwrite(st)) {
+    hderror(st, 0);
+    return 0;
+  }
+  st.astdirty = 0;
+  return 1;
+}
+
+} // namespace rz
