@@ -130,6 +130,10 @@ struct State {
 
   // Saved Ctrl-Break checking state.
   uint8_t brkstate = 0;
+
+  // Console input.
+  bool conend = false;   // standard input has ended; later reads give no line
+  char ansbuf[130] = {}; // prompt's answer buffer, shared by every prompt
 };
 
 } // namespace rz
