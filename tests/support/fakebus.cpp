@@ -107,4 +107,14 @@ std::vector<uint8_t> FakeBus::written(uint16_t reg) const {
   return out;
 }
 
+BusRig::BusRig() {
+  setports(st, 0x300);
+  st.bus = &bus;
+  st.con = &con;
+  st.brk = &brk;
+  st.sdhbits = 0xA0;
+  st.maxsec = 16;
+  st.gapreg = 14;
+}
+
 } // namespace rz::test

@@ -9,6 +9,7 @@
 
 #include "config/state.h"
 #include "platform/portbus.h"
+#include "tests/support/fakes.h"
 
 namespace rz::test {
 
@@ -73,6 +74,19 @@ class FakeBus : public PortBus {
   uint64_t reads_[8] = {};
   uint64_t strays_ = 0;
   std::vector<Access> log_;
+};
+
+// A State wired to a fresh FakeBus at 0x300 and a recording console, with
+// the register values of a restored unit (sdhbits 0xA0, 17 sectors, gap 14).
+struct BusRig {
+  BusRig();
+  BusRig(const BusRig&) = delete;
+  BusRig& operator=(const BusRig&) = delete;
+
+  FakeBus bus;
+  ScriptConsole con;
+  FakeBreak brk;
+  State st;
 };
 
 } // namespace rz::test
