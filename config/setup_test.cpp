@@ -3,14 +3,19 @@
 // against the real program in the golden transcripts (tests/golden/setup_*).
 #include "config/setup.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "shell/unwind.h"
 #include "tests/support/fakes.h"
+#include "tests/support/session.h"
 
 namespace rz {
 namespace {
@@ -203,6 +208,197 @@ TEST(Allocbufs, NoAlternateTrackIsOutOfMemory) {
     EXPECT_EQ(e.status, 2);
   }
   EXPECT_EQ(t.con.err(), "\aInsufficient memory\n");
+}
+
+// The whole dialogue on the emulated controller, in-process.
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string between(const std::string& text, const std::string& from, const std::string& to) {
+  size_t a = text.find(from);
+  size_t b = text.find(to, a == std::string::npos ? 0 : a);
+  if (a == std::string::npos || b == std::string::npos) return "<not found in>\n" + text;
+  return text.substr(a, b + to.size() - a);
+}
+
+// A session over one 306 x 4 image (two with `drives` 2) and the fixture
+// configuration file as RIVUZAZ.CNF.
+struct SetupRun {
+  explicit SetupRun(std::string input, const char* cnf = "setup_one.cnf", int drives = 1,
+                    uint16_t base = 0x300)
+      : s(std::move(input)) {
+    s.opt.disk0 = {s.image("disk0.img", 306, 4)};
+    if (drives == 2) s.opt.disk1 = {s.image("disk1.img", 306, 4)};
+    s.opt.base = base;
+    test::copy_source_file(std::string("config/testdata/") + cnf, s.dir / "RIVUZAZ.CNF");
+  }
+  test::Session s;
+};
+
+const std::string kAllEnter =
+    "Hexadecimal base address of controller I/O ports [300]: "
+    "\nTesting Hard Disk Controller\n\n"
+    "How many drives are attached to your Hard Disk Controller [1]: "
+    "\nDisk configuration filename [RIVUZAZ.CNF]: "
+    "Drive Selection Menu\n"
+    "\t 1\tSETUP 306x4     \n"
+    "Enter drive selection code for unit 0: "
+    "Drive Selection Menu\n"
+    "\t 1\tSETUP 306x4     \n"
+    "Enter drive selection code for unit 0: "
+    "\nUpdate Hard Disk driver file (Y/N) [NO]: "
+    "\nUpdate Power Down program file (Y/N) [NO]: ";
+
+TEST(SetupDialogue, EnterEverywhereWithOneDrive) {
+  SetupRun r("\n\n\n\n1\n\n\nexit\n");
+  EXPECT_EQ(r.s.run(), 0);
+  EXPECT_EQ(between(r.s.out(), "Hexadecimal", "program file (Y/N) [NO]: "), kAllEnter);
+  EXPECT_THAT(r.s.out(), HasSubstr("program file (Y/N) [NO]: \nCommands:\n\n"));
+  EXPECT_THAT(r.s.out(), EndsWith("logical units to be processed.\n\nCmd: "));
+  EXPECT_EQ(r.s.err(), "");
+
+  const State& st = r.s.st;
+  EXPECT_EQ(st.hpbase, 0x300);
+  EXPECT_EQ(st.hpcsr, 0x307);
+  EXPECT_EQ(st.maxunit, 0);
+  EXPECT_EQ(st.curunit, 0);
+  ASSERT_NE(st.curdrv, nullptr);
+  EXPECT_STREQ(st.curdrv->dname, "SETUP 306x4");
+  EXPECT_EQ(st.unitdrv[0], st.curdrv);
+  EXPECT_EQ(st.restored[0], 1);
+  EXPECT_EQ(st.astmax, 16);
+  // Checking switched on at set-up, put back by EXIT.
+  EXPECT_EQ(r.s.brk.history, (std::vector<uint8_t>{1, 0}));
+}
+
+TEST(SetupDialogue, BaseAddressAnswers) {
+  struct Case {
+    uint16_t emulated; // where the controller answers
+    const char* answers;
+    uint16_t base;
+    int refusals;
+  };
+  const Case cases[] = {
+      {0x310, "305\n310\n", 0x310, 1},
+      {0x3F0, "XYZ\n3f0\n", 0x3F0, 1},
+      {0x3F0, "3F0\n", 0x3F0, 0},
+      {0x000, "0x300\n", 0x000, 0}, // the x ends the number
+      {0x300, "3g\n-300\n\n", 0x300, 2},
+  };
+  const std::string refused = "\aMust be a multiple of 10 hex (0, 10, 20, etc.)\n";
+  for (const auto& c : cases) {
+    SetupRun r(std::string(c.answers) + "\n\n1\n\n\nexit\n", "setup_one.cnf", 1, c.emulated);
+    EXPECT_EQ(r.s.run(), 0) << c.answers << r.s.err();
+    std::string err;
+    for (int i = 0; i < c.refusals; ++i) err += refused;
+    EXPECT_EQ(r.s.err(), err) << c.answers;
+    EXPECT_EQ(r.s.st.hpbase, c.base) << c.answers;
+    EXPECT_EQ(r.s.st.hpsdh, c.base + 6) << c.answers;
+  }
+}
+
+TEST(SetupDialogue, NoControllerAtTheBaseEndsWithStatusOne) {
+  SetupRun r("\n\n\n1\n", "setup_one.cnf", 1, 0x310);
+  EXPECT_EQ(r.s.run(), 1);
+  EXPECT_THAT(r.s.out(), EndsWith("[300]: \nTesting Hard Disk Controller\n\n"));
+  EXPECT_EQ(r.s.err(), "\aController failed to respond\n");
+  EXPECT_EQ(r.s.brk.history, (std::vector<uint8_t>{1})) << "checking stays on after a failed set-up";
+}
+
+TEST(SetupDialogue, DriveCountAndStartUnit) {
+  SetupRun r("\n0\n3\nx\n2\n2\n-1\n1\n\n1\n1\n\n\nexit\n", "setup_one.cnf", 2);
+  EXPECT_EQ(r.s.run(), 0);
+  EXPECT_EQ(between(r.s.out(), "How many", "Disk configuration"),
+            "How many drives are attached to your Hard Disk Controller [1]: "
+            "How many drives are attached to your Hard Disk Controller [1]: "
+            "How many drives are attached to your Hard Disk Controller [1]: "
+            "How many drives are attached to your Hard Disk Controller [1]: "
+            "Start with which drive unit [0]: "
+            "Start with which drive unit [0]: "
+            "Start with which drive unit [0]: "
+            "\nDisk configuration");
+  EXPECT_EQ(r.s.err(),
+            "\aMust be 1 through 2\n\aMust be 1 through 2\n\aMust be 1 through 2\n"
+            "\aMust be 0 through 1\n\aMust be 0 through 1\n");
+  EXPECT_THAT(r.s.out(), HasSubstr("unit 0: Drive Selection Menu"));
+  EXPECT_THAT(r.s.out(), HasSubstr("unit 1: \nUpdate Hard Disk"));
+  const State& st = r.s.st;
+  EXPECT_EQ(st.maxunit, 1);
+  EXPECT_EQ(st.curunit, 1);
+  EXPECT_EQ(st.curdrv, st.unitdrv[1]);
+  EXPECT_EQ(st.restored[1], 1) << "the start unit is restored";
+  EXPECT_EQ(st.restored[0], 0);
+}
+
+// Two drive types, one per drive, at base 0x320: the menu offers the file's
+// second type first, and the driver learns the larger alternate area.
+TEST(SetupDialogue, TwoDrivesTwoTypesPatchTheDriver) {
+  SetupRun r("320\n2\n\n\n1\n2\ny\n\nexit\n", "setup_two.cnf", 2, 0x320);
+  std::vector<uint8_t> drv(24);
+  for (size_t i = 0; i < drv.size(); ++i) drv[i] = static_cast<uint8_t>(0xC0 + i);
+  test::write_file(r.s.dir / "KHDIO.BIN", std::string(drv.begin(), drv.end()));
+  EXPECT_EQ(r.s.run(), 0);
+  EXPECT_EQ(r.s.err(), "");
+  const std::string menu =
+      "Drive Selection Menu\n"
+      "\t 1\tTWO UNITS       \n"
+      "\t 2\tEIGHT UNITS     \n";
+  EXPECT_EQ(between(r.s.out(), "Drive Selection", "unit 1: "),
+            menu + "Enter drive selection code for unit 0: " + menu + "Enter drive selection code for unit 1: ");
+
+  const State& st = r.s.st;
+  EXPECT_STREQ(st.unitdrv[0]->dname, "TWO UNITS");
+  EXPECT_STREQ(st.unitdrv[1]->dname, "EIGHT UNITS");
+  EXPECT_EQ(st.astmax, 33);
+  EXPECT_EQ(st.astab.size(), 33u);
+
+  std::vector<uint8_t> want = drv;
+  const uint8_t block[] = {0x02, 0x02, 0x08, 0x21, 0x20, 0x03};
+  std::copy(std::begin(block), std::end(block), want.begin() + 10);
+  std::ifstream f(r.s.dir / "KHDIO.BIN", std::ios::binary);
+  std::vector<uint8_t> got{std::istreambuf_iterator<char>(f), {}};
+  EXPECT_EQ(got, want) << "offset 16 keeps the driver's own byte";
+}
+
+TEST(SetupDialogue, UnchosenTypeIsReleased) {
+  SetupRun r("\n\n\n2\n\n\nexit\n", "setup_two.cnf");
+  EXPECT_EQ(r.s.run(), 0);
+  const State& st = r.s.st;
+  ASSERT_EQ(st.drvpool.size(), 1u);
+  EXPECT_EQ(st.drvpool[0].get(), st.unitdrv[0]);
+  EXPECT_STREQ(st.unitdrv[0]->dname, "EIGHT UNITS");
+  EXPECT_EQ(st.lupool.size(), 8u);
+  EXPECT_EQ(st.astmax, 16);
+}
+
+TEST(SetupDialogue, FailedRestoreAsksWhetherToGoOn) {
+  struct Case {
+    const char* answer;
+    int status;
+  };
+  for (const Case c : {Case{"y\nexit\n", 0}, Case{"no\n", 2}, Case{"", 2}}) {
+    SetupRun r(std::string("\n\n\n1\n\n\n") + c.answer);
+    test::set_fault(r.s.dir / "disk0.img", DriveFault::not_ready);
+    EXPECT_EQ(r.s.run(), c.status) << c.answer;
+    EXPECT_THAT(r.s.err(), EndsWith("\aDrive restore failed\n")) << c.answer;
+    EXPECT_THAT(r.s.out(), HasSubstr("[NO]: \nDo you want to continue (Y/N) [NO]: ")) << c.answer;
+    EXPECT_EQ(r.s.st.astvalid, 0) << c.answer;
+    if (c.status == 0)
+      EXPECT_THAT(r.s.out(), EndsWith("Cmd: ")) << c.answer;
+    else
+      EXPECT_THAT(r.s.out(), Not(HasSubstr("Cmd: "))) << c.answer;
+  }
+}
+
+TEST(SetupDialogue, EndOfInputAtTheMenuEndsWithStatusTwo) {
+  for (const char* input : {"\n\n\n", "\n\n\n\n\n", "\n\n\n7\n"}) {
+    SetupRun r(input);
+    EXPECT_EQ(r.s.run(), 2) << input;
+    EXPECT_EQ(r.s.err(), "\aEnd of input\n") << input;
+    EXPECT_THAT(r.s.out(), Not(HasSubstr("Update Hard Disk"))) << input;
+  }
 }
 
 } // namespace
