@@ -1,16 +1,102 @@
-// Not built yet.
+// Geometry arithmetic over the drive and logical-unit model: finding a
+// unit's record, track ranges, stepping the position registers, block
+// numbers and the logical-unit sets of command arguments.
 #include "config/model.h"
 
-#include <cstdlib>
+#include "shell/conutil.h"
+#include "shell/unwind.h"
 
 namespace rz {
 
-ludef* gldp(State& st, drvdef* d, int16_t lun) { std::abort(); }
-void gldlims(State& st, int16_t lun) { std::abort(); }
-void nextsec(State& st) { std::abort(); }
-uint32_t chs2blk(State& st, uint16_t cyl, uint16_t head, uint16_t sec) { std::abort(); }
-void blk2chs(State& st, uint32_t blk, int16_t* cyl, uint8_t* head, uint8_t* sec) { std::abort(); }
-uint8_t lunits(State& st, int16_t count, char** words) { std::abort(); }
-int lucount(uint8_t set) { std::abort(); }
+namespace {
+
+// A number that should never reach gldp: a consistency failure, not an
+// operator error, so no bell.
+[[noreturn]] void botch(State& st, int16_t lun, int16_t maxlun) {
+  errf(st, "gldp botch: lun=%d, maxlun=%d\n", lun, maxlun);
+  throw ProgramEnd{2};
+}
+
+} // namespace
+
+ludef* gldp(State& st, drvdef* d, int16_t lun) {
+  if (lun > d->maxlun || lun < 0) botch(st, lun, d->maxlun);
+  // lulist holds unit maxlun; each next is one unit lower.
+  ludef* u = d->lulist;
+  for (int16_t i = d->maxlun; i > lun && u; --i) u = u->next;
+  if (!u) botch(st, lun, d->maxlun); // a chain shorter than maxlun + 1
+  return u;
+}
+
+void gldlims(State& st, int16_t lun) {
+  const uint16_t heads = static_cast<uint16_t>(st.curdrv->maxhead + 1);
+  uint16_t t; // linear track just after the range
+  if (lun == -1) {
+    st.firstcyl = 0;
+    st.firsthead = 0;
+    t = static_cast<uint16_t>(st.curdrv->alttrks);
+  } else {
+    const ludef* u = gldp(st, st.curdrv, lun);
+    st.firstcyl = static_cast<uint16_t>(u->scyl);
+    st.firsthead = u->shead;
+    t = static_cast<uint16_t>(st.firstcyl * heads + u->ntrks + st.firsthead);
+  }
+  const uint16_t last = static_cast<uint16_t>(t - 1);
+  st.lastcyl = last / heads;
+  st.lasthead = last % heads;
+}
+
+void nextsec(State& st) {
+  if (++st.cursec > st.maxsec) {
+    st.cursec = 0;
+    ++st.curhead;
+  }
+  if (st.curhead > st.curdrv->maxhead) {
+    st.curhead = 0;
+    ++st.curcyl;
+  }
+}
+
+uint32_t chs2blk(State& st, uint16_t cyl, uint16_t head, uint16_t sec) {
+  const uint32_t heads = static_cast<uint32_t>(st.curdrv->maxhead + 1);
+  const uint32_t spt = static_cast<uint32_t>(st.maxsec) + 1;
+  return (uint32_t{cyl} * heads + head) * spt + sec;
+}
+
+void blk2chs(State& st, uint32_t blk, int16_t* cyl, uint8_t* head, uint8_t* sec) {
+  const uint32_t spt = static_cast<uint32_t>(st.maxsec) + 1;
+  const uint32_t tps = spt * static_cast<uint32_t>(st.curdrv->maxhead + 1); // sectors a cylinder
+  const uint32_t r = blk % tps;
+  *cyl = static_cast<int16_t>(blk / tps);
+  *head = static_cast<uint8_t>(r / spt);
+  *sec = static_cast<uint8_t>(r % spt);
+}
+
+uint8_t lunits(State& st, int16_t count, char** words) {
+  const int16_t maxlun = st.curdrv->maxlun;
+  if (maxlun == 0) return 0x01; // one unit: no argument needed or looked at
+  if (count < 1) {
+    errf(st, "\aLogical unit not specified\n");
+    return 0;
+  }
+  if (abbrev("ALL", words[0])) return static_cast<uint8_t>((1u << (maxlun + 1)) - 1);
+
+  uint8_t set = 0;
+  for (int16_t i = 0; i < count; ++i) {
+    const int16_t n = wordval(words[i]);
+    if (!inrange(n, 0, maxlun)) {
+      errf(st, "\aBad logical unit number\n");
+      return 0;
+    }
+    set = static_cast<uint8_t>(set | (1u << n));
+  }
+  return set;
+}
+
+int lucount(uint8_t set) {
+  int n = 0;
+  for (; set; set = static_cast<uint8_t>(set & (set - 1))) ++n;
+  return n;
+}
 
 } // namespace rz
