@@ -1,17 +1,52 @@
-// Not built yet.
-#include "shell/shell.h"
+// Start-up: the banner, set-up, then the command loop.
+#include <new>
 
-#include <cstdlib>
+#include "config/setup.h"
+#include "shell/conutil.h"
+#include "shell/shell.h"
+#include "shell/unwind.h"
 
 namespace rz {
+namespace {
 
-int run(State& st) { std::abort(); }
-void docmd(State& st, int16_t count, char** words) { std::abort(); }
-void cmderr(State& st) { std::abort(); }
-[[noreturn]] void cmdabort(State& st, const char* message) { std::abort(); }
-void chkbrk(State& st) { std::abort(); }
-void dohelp(State& st, int16_t count, char** words) { std::abort(); }
-[[noreturn]] void doexit(State& st, int16_t count, char** words) { std::abort(); }
-const cmdent cmdtab[] = {{"", nullptr}};
+constexpr const char* prodname = "      "; // six blanks: no product name
+constexpr const char* notice = "rivuzaz: hard disk preparation for MS-DOS - format, surface check, bad sectors";
+constexpr const char* version = "3.4  (11/13/85)";
+
+void banner(State& st) {
+  outf(st, "\n%s Hard Disk Utility Program Version %s\n", prodname, version);
+  outf(st, "%s\n\n", notice);
+  outf(st, "Program configuration:\n");
+  outf(st, "            \n"); // the machine-class line: twelve blanks
+  outf(st, "\t%s version %s Operating System\n", "MS-DOS", "All");
+  outf(st, "\t%s %s\n\n", prodname, "   KVX Hard Disk System");
+}
+
+void startup(State& st) {
+  // Until the command loop runs, an unwind ends the program.
+  try {
+    clrscr(st);
+    banner(st);
+    setup(st);
+  } catch (const Unwind&) {
+    throw ProgramEnd{2};
+  }
+}
+
+} // namespace
+
+int run(State& st) {
+  try {
+    try {
+      startup(st);
+      cmdloop(st);
+    } catch (const std::bad_alloc&) {
+      nomem(st);
+    }
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  }
+  return 2; // not reached: the loop ends only by ProgramEnd
+}
 
 } // namespace rz

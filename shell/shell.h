@@ -15,9 +15,21 @@ struct cmdent {
 };
 
 extern const cmdent cmdtab[];
+// The help text, one piece after the other, ended by an empty text.
+extern const char* const helptext[];
 
 // Start-up, set-up and the command loop; gives the exit status.
 int run(State& st);
+// The command loop alone (no banner, no set-up); leaves only by
+// ProgramEnd, from EXIT or the end of input.
+void cmdloop(State& st);
+// Splits a command line in place into at most kMaxWords words; blanks and
+// tabs in a row make no empty words. Gives the number of words.
+constexpr int kMaxWords = 10;
+int splitwords(char* line, char** words);
+
+// The first entry of cmdtab that the word abbreviates, or nullptr.
+const cmdent* cmdfind(const char* word);
 void docmd(State& st, int16_t count, char** words);
 void cmderr(State& st);
 [[noreturn]] void cmdabort(State& st, const char* message);

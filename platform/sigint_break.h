@@ -1,0 +1,36 @@
+// Ctrl-Break as SIGINT. Until arm() the signal keeps its default action
+// (it ends the program); once armed the handler only records the break,
+// and the program takes it at its next console call or poll.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+
+#include "platform/brk.h"
+
+namespace rz {
+
+class SigintBreak : public BreakCtl {
+ public:
+  SigintBreak();
+  ~SigintBreak() override; // puts back the default action
+  SigintBreak(const SigintBreak&) = delete;
+  SigintBreak& operator=(const SigintBreak&) = delete;
+
+  void arm() override;
+  bool take() override;
+  // The checking state is the program's own model of it: there is no
+  // system setting behind it. It starts off, as DOS starts.
+  uint8_t getstate() override { return state_; }
+  void setstate(uint8_t state) override { state_ = state; }
+
+  // Readable while a recorded break waits to be taken; for StdConsole.
+  int wakefd() const { return wake_[0]; }
+
+ private:
+  int wake_[2] = {-1, -1};
+  sig_atomic_t taken_ = 0;
+  uint8_t state_ = 0;
+};
+
+} // namespace rz

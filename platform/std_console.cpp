@@ -1,0 +1,56 @@
+#include "platform/std_console.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace rz {
+namespace {
+
+// Writes everything, going on after interruptions and partial writes.
+// Output that cannot be written (a closed stream) is dropped.
+void writeall(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(size_t(n));
+  }
+}
+
+} // namespace
+
+StdConsole::StdConsole(int wakefd) : wakefd_(wakefd), tty_(::isatty(1) == 1) {}
+
+// Output is never held back, so nothing needs flushing before a read or
+// before a write to standard error: both streams read in order.
+void StdConsole::out(std::string_view text) { writeall(1, text); }
+void StdConsole::err(std::string_view text) { writeall(2, text); }
+
+int StdConsole::getc() {
+  if (pos_ == len_) {
+    int r = fill();
+    if (r < 0) return r;
+  }
+  return static_cast<unsigned char>(buf_[pos_++]);
+}
+
+// Refills the input buffer: 0, or kEof or kIntr. A read interrupted by
+// the break signal is not restarted; the caller takes the break.
+int StdConsole::fill() {
+  if (wakefd_ >= 0) {
+    pollfd fds[2] = {{0, POLLIN, 0}, {wakefd_, POLLIN, 0}};
+    int r = ::poll(fds, 2, -1);
+    if (r < 0) return errno == EINTR ? kIntr : kEof;
+    if (fds[1].revents & POLLIN) return kIntr;
+  }
+  ssize_t n = ::read(0, buf_, sizeof buf_);
+  if (n < 0) return errno == EINTR ? kIntr : kEof;
+  if (n == 0) return kEof;
+  pos_ = 0;
+  len_ = size_t(n);
+  return 0;
+}
+
+} // namespace rz

@@ -1,0 +1,22 @@
+// EXIT: save a valid AST, put back the Ctrl-Break checking state, end.
+#include "ast/mark.h"
+#include "platform/brk.h"
+#include "shell/shell.h"
+#include "shell/unwind.h"
+
+namespace rz {
+
+void doexit(State& st, int16_t, char**) {
+  if (st.astvalid) {
+    // A break or a fatal controller error during the save abandons it;
+    // the program still ends normally.
+    try {
+      astsave(st);
+    } catch (const Unwind&) {
+    }
+  }
+  if (st.brk) st.brk->setstate(st.brkstate);
+  throw ProgramEnd{0};
+}
+
+} // namespace rz
