@@ -1,0 +1,145 @@
+// A unit on the emulated controller for the AST tests: a 306 x 4 disk
+// (maxcyl 305, maxhead 3) with two logical units, restored, with its
+// buffers allocated as set-up allocates them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ast/ast.h"
+#include "config/state.h"
+#include "hdc/driveops.h"
+#include "hdc/ilv.h"
+#include "tests/support/session.h"
+
+namespace rz {
+
+inline bool operator==(const astent& a, const astent& b) {
+  return a.cyl == b.cyl && a.head == b.head && a.sec == b.sec;
+}
+inline void PrintTo(const astent& e, std::ostream* os) {
+  *os << "(" << e.cyl << "," << int(e.head) << "," << int(e.sec) << ")";
+}
+
+namespace test {
+
+using Layout = std::array<uint8_t, 17>; // sector numbers in slot order
+
+inline Layout ilvlayout(int16_t f) {
+  ilvent tab[kIlvMax];
+  mkilv(tab, 17, f);
+  Layout l{};
+  for (int k = 0; k < 17; ++k) l[k] = tab[k].sec;
+  return l;
+}
+
+// 512 bytes that differ from sector to sector and from 0xE5 fill.
+inline std::vector<uint8_t> pattern(int seed) {
+  std::vector<uint8_t> v(512);
+  for (int i = 0; i < 512; ++i) v[i] = uint8_t(seed * 31 + i * 7 + 1);
+  return v;
+}
+
+class AstRig {
+ public:
+  explicit AstRig(int16_t alttrks = 1, std::string input = {}) : s(std::move(input)), st(s.st) {
+    img = s.image("disk0.img", 306, 4);
+    d.maxcyl = 305;
+    d.maxhead = 3;
+    d.wpccyl = 128;
+    d.lzcyl = 319;
+    d.steprate = 5;
+    d.alttrks = alttrks;
+    d.maxlun = 1;
+    lu[0].scyl = 0, lu[0].shead = 1, lu[0].ntrks = 600;
+    lu[1].scyl = 150, lu[1].shead = 1, lu[1].ntrks = 623;
+    lu[1].next = &lu[0];
+    d.lulist = &lu[1];
+    s.wire();
+    st.unitdrv[0] = &d;
+    st.curdrv = &d;
+    st.curunit = 0;
+    st.secbuf.assign(kSecbufSize, 0);
+    uint32_t cap = 17u * uint32_t(alttrks) - 1;
+    st.astmax = uint16_t(cap);
+    st.astab.assign(std::min<uint32_t>(cap, kAstRecMax), astent{});
+    EXPECT_EQ(unitrestore(st, 1), 1);
+  }
+
+  // Adds a media defect: the image is closed while it changes.
+  void defect(int cyl, int head, int sec, DefectKind kind) {
+    s.close();
+    add_defect(img, cyl, head, sec, kind);
+    s.wire();
+  }
+  TrackFormat track(int cyl, int head) {
+    s.close();
+    TrackFormat t = track_of(img, cyl, head);
+    s.wire();
+    return t;
+  }
+
+  void format(int16_t cyl, uint8_t head, const Layout& l) {
+    for (int k = 0; k < 17; ++k) st.ilvtab[k] = {0, l[k]};
+    st.curcyl = cyl;
+    st.curhead = head;
+    ASSERT_EQ(hdfmttrk(st), 0) << "format " << cyl << "," << int(head);
+  }
+  void format(int16_t cyl, uint8_t head, int16_t f = 7) { format(cyl, head, ilvlayout(f)); }
+
+  uint16_t put(int16_t cyl, uint8_t head, uint8_t sec, std::vector<uint8_t> data) {
+    at(cyl, head, sec);
+    st.curbuf = data.data();
+    return hdwrite(st);
+  }
+  uint16_t get(int16_t cyl, uint8_t head, uint8_t sec, std::vector<uint8_t>* data) {
+    data->assign(512, 0);
+    at(cyl, head, sec);
+    st.curbuf = data->data();
+    return hdread(st);
+  }
+  // Leaves the heads on the track so that the ID in `slot` passes next.
+  void heads_at(int16_t cyl, uint8_t head, const Layout& l, int slot) {
+    std::vector<uint8_t> buf;
+    get(cyl, head, l[(slot + 16) % 17], &buf);
+  }
+
+  void at(int16_t cyl, uint8_t head, uint8_t sec) {
+    st.curcyl = cyl;
+    st.curhead = head;
+    st.cursec = sec;
+  }
+  void list(const std::vector<astent>& entries) {
+    for (size_t i = 0; i < entries.size(); ++i) st.astab[i] = entries[i];
+    st.astcnt = uint8_t(entries.size());
+    st.astvalid = 1;
+  }
+  std::vector<astent> table() const { return {st.astab.begin(), st.astab.begin() + st.astcnt}; }
+
+  // What the console received since the last call.
+  std::string out() { return take(s.out(), o_); }
+  std::string err() { return take(s.err(), e_); }
+
+  test::Session s;
+  std::string img;
+  drvdef d;
+  ludef lu[2];
+  State& st;
+
+ private:
+  static std::string take(const std::string& all, size_t& from) {
+    std::string t = all.substr(from);
+    from = all.size();
+    return t;
+  }
+  size_t o_ = 0, e_ = 0;
+};
+
+} // namespace test
+} // namespace rz
