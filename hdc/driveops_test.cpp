@@ -170,6 +170,7 @@ TEST(DriveOps, CompletionStatusOfWriteAndFormat) {
       {0x50, 0x00, 0},      {0x58, 0xFF, 0},      {0x51, 0x10, 11},     {0x51, 0x80, 13},
       {0x51, 0x00, 0x800A}, {0x54, 0x00, 7},      {0x70, 0x00, 0x8005}, {0x71, 0x40, 0x8005},
       {0x80, 0x10, 0x8002},
+      {0xC1, 0x10, 0x8002}, // busy never falls: the status is not decoded
   };
   for (const Op2& op : {Op2{"hdwrite", hdwrite, 0x30}, Op2{"hdfmttrk", hdfmttrk, 0x50}}) {
     for (const Case& c : cases) {
@@ -236,6 +237,16 @@ TEST(Hdread, TransfersBeforeTheDecodeAndKeepsTheBufferOnATimeOut) {
     EXPECT_EQ(buf, c.delivered ? data : std::vector<uint8_t>(512, 0xCC)) << c.what;
     EXPECT_EQ(r.bus.reads(kDat), c.delivered ? 512u : 0u) << c.what;
     EXPECT_EQ(r.bus.reads(kCsr), c.status_reads) << c.what;
+    if (c.delivered) {
+      // One run of data reads with no poll between, then the status.
+      const auto& log = r.bus.log();
+      size_t first = 0;
+      while (first < log.size() && log[first].port != r.st.hpdat) ++first;
+      ASSERT_LE(first + 512, log.size()) << c.what;
+      for (size_t i = first; i < first + 512; ++i) ASSERT_FALSE(log[i].write || log[i].port != r.st.hpdat) << i;
+      ASSERT_LT(first + 512, log.size()) << c.what;
+      EXPECT_EQ(log[first + 512].port, r.st.hpcsr) << c.what;
+    }
   }
 }
 
