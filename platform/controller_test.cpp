@@ -137,8 +137,12 @@ TEST_P(Commands, EndWithTheirStatusErrorAndData) {
   }
   EXPECT_EQ(status, c.status);
   EXPECT_EQ(rig.error(), c.error);
-  if (c.data == 0x100) EXPECT_EQ(data, pattern(5));
-  if (c.data >= 0 && c.data < 0x100) EXPECT_EQ(data, std::vector<uint8_t>(kSectorSize, uint8_t(c.data)));
+  if (c.data == 0x100) {
+    EXPECT_EQ(data, pattern(5));
+  }
+  if (c.data >= 0 && c.data < 0x100) {
+    EXPECT_EQ(data, std::vector<uint8_t>(kSectorSize, uint8_t(c.data)));
+  }
   EXPECT_EQ(std::filesystem::file_size(path), before); // never grows
 }
 

@@ -171,7 +171,9 @@ TEST(Image, BrokenFilesGiveOneClearLine) {
     EXPECT_NE(error.find(r.error), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
     for (int i = 0; i < 3; ++i)
-      if (fs::is_regular_file(files[i])) EXPECT_EQ(slurp(files[i]), before[i]) << files[i];
+      if (fs::is_regular_file(files[i])) {
+        EXPECT_EQ(slurp(files[i]), before[i]) << files[i];
+      }
   }
 }
 
@@ -198,7 +200,9 @@ TEST(Image, CreateRefusesExistingFilesAndBadGeometry) {
     if (r.existing) write_file(d / r.existing, "keep");
     EXPECT_FALSE(DiskImage::create(d / "x.img", r.g, false, posix_io(), &error));
     EXPECT_NE(error.find(r.error), std::string::npos) << error;
-    if (r.existing) EXPECT_EQ(slurp(d / r.existing), "keep");
+    if (r.existing) {
+      EXPECT_EQ(slurp(d / r.existing), "keep");
+    }
   }
   ASSERT_TRUE(DiskImage::create(dir / "big.img", {1024, 16}, false, posix_io(), &error)) << error;
   EXPECT_EQ(fs::file_size(dir / "big.img"), 1024ull * 16 * 17 * 512);

@@ -58,8 +58,12 @@ TEST(CommandLine, TakesImagesAndBaseAndRefusesTheRest) {
     EXPECT_EQ(parse(r.words, opt, &out, &err), r.status);
     EXPECT_NE(out.find(r.out), std::string::npos) << out;
     EXPECT_NE(err.find(r.err), std::string::npos) << err;
-    if (r.status == 2) EXPECT_NE(err.find("usage: rivuzaz"), std::string::npos);
-    if (r.status != 2) EXPECT_EQ(err, "");
+    if (r.status == 2) {
+      EXPECT_NE(err.find("usage: rivuzaz"), std::string::npos);
+    }
+    if (r.status != 2) {
+      EXPECT_EQ(err, "");
+    }
     if (r.status == -1) {
       EXPECT_EQ(opt.disk0, r.disk0);
       EXPECT_EQ(opt.disk1, r.disk1);

@@ -47,12 +47,13 @@ Defect decode_defect(const json& j, const Geometry& g) {
 } // namespace
 
 std::string encode_sidecar(const DiskSpec& spec) {
-  json defects = json::array();
+  using ojson = nlohmann::ordered_json; // keeps the fields in reading order
+  ojson defects = ojson::array();
   for (const Defect& d : spec.defects) {
-    json s = d.sector == kAllSectors ? json("all") : json(d.sector);
+    ojson s = d.sector == kAllSectors ? ojson("all") : ojson(d.sector);
     defects.push_back({{"cylinder", d.cylinder}, {"head", d.head}, {"sector", s}, {"kind", defect_name(d.kind)}});
   }
-  json j = {{"rivuzaz-disk", kVersion},
+  ojson j = {{"rivuzaz-disk", kVersion},
             {"cylinders", spec.geometry.cylinders},
             {"heads", spec.geometry.heads},
             {"sectors", kSectorsPerTrack},

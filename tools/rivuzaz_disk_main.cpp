@@ -1,7 +1,13 @@
 // rivuzaz-disk: create and inspect emulated disk images.
 #include <cstdio>
+#include <string>
 
-int main() {
-  std::fprintf(stderr, "rivuzaz-disk: not built yet\n");
-  return 2;
+#include "tools/disk_tool.h"
+
+int main(int argc, char** argv) {
+  std::string out, err;
+  int status = rz::disk_tool(argc, argv, &out, &err);
+  std::fputs(out.c_str(), stdout);
+  std::fputs(err.c_str(), stderr);
+  return status;
 }

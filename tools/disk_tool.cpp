@@ -1,0 +1,161 @@
+#include "tools/disk_tool.h"
+
+#include <CLI/CLI.hpp>
+
+#include "platform/disk_defs.h"
+#include "platform/file_io.h"
+
+namespace rz {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: rivuzaz-disk create IMAGE --cylinders N --heads N [--removable]\n"
+    "       rivuzaz-disk defect IMAGE CYL HEAD SECTOR|all KIND\n"
+    "       rivuzaz-disk fault IMAGE none|not-ready|write-fault\n"
+    "       rivuzaz-disk show IMAGE\n";
+constexpr const char* kDetails =
+    "\n"
+    "Makes and inspects the disk images of rivuzaz's emulated controller.\n"
+    "  create   a new unformatted disk: IMAGE, IMAGE.json (its description)\n"
+    "           and IMAGE.trk (its tracks' formats); heads 2 to 16,\n"
+    "           cylinders 1 to 1024\n"
+    "  defect   a media defect of one sector (0 to 16) or a whole track;\n"
+    "           KIND one of uncorrectable, correctable, no-id, no-dam, abort,\n"
+    "           write-fault, or none to remove it\n"
+    "  fault    a fault of the whole drive, or none\n"
+    "  show     geometry, defects, faults, formats and block 0's table\n";
+
+struct Usage {
+  std::string why;
+};
+struct Failure {
+  std::string why;
+};
+
+int number(const std::string& text, const char* what) {
+  size_t used = 0;
+  int v = -1;
+  try {
+    v = std::stoi(text, &used, 10);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != text.size() || v < 0) throw Usage{std::string(what) + " must be a number, not \"" + text + "\""};
+  return v;
+}
+
+std::unique_ptr<DiskImage> open_image(const std::string& path, DiskImage::Access a) {
+  std::string error;
+  auto img = DiskImage::open(path, a, posix_io(), &error);
+  if (!img) throw Failure{error};
+  return img;
+}
+
+void save(DiskImage& img, const DiskSpec& spec) {
+  if (std::string e = img.save_spec(spec); !e.empty()) throw Failure{e};
+}
+
+void do_create(const std::string& path, int cyls, int heads, bool removable, std::string* out) {
+  Geometry g{cyls, heads};
+  if (std::string bad = check_geometry(g); !bad.empty()) throw Usage{bad};
+  std::string error;
+  if (!DiskImage::create(path, g, removable, posix_io(), &error)) throw Failure{error};
+  *out += path + ": " + std::to_string(cyls) + " cylinders, " + std::to_string(heads) + " heads, unformatted\n";
+}
+
+void do_defect(const std::string& path, const std::vector<std::string>& a, std::string* out) {
+  auto kind = parse_defect(a[3]);
+  if (!kind) throw Usage{"unknown defect kind \"" + a[3] + "\""};
+  const int cyl = number(a[0], "CYL"), head = number(a[1], "HEAD");
+  const int sec = a[2] == "all" ? kAllSectors : number(a[2], "SECTOR");
+  if (sec != kAllSectors && sec >= kSectorsPerTrack) throw Usage{"SECTOR must be 0 to 16 or all"};
+  auto img = open_image(path, DiskImage::Access::read_write);
+  const Geometry& g = img->geometry();
+  if (cyl >= g.cylinders) throw Usage{"CYL must be 0 to " + std::to_string(g.cylinders - 1) + " on this disk"};
+  if (head >= g.heads) throw Usage{"HEAD must be 0 to " + std::to_string(g.heads - 1) + " on this disk"};
+  DiskSpec spec = img->spec();
+  set_defect(spec, {cyl, head, sec, *kind});
+  save(*img, spec);
+  *out += path + ": cylinder " + a[0] + " head " + a[1] + (sec == kAllSectors ? " all sectors" : " sector " + a[2]) +
+          ": " + std::string(defect_name(*kind)) + "\n";
+}
+
+void do_fault(const std::string& path, const std::string& name, std::string* out) {
+  auto fault = parse_fault(name);
+  if (!fault) throw Usage{"unknown fault \"" + name + "\""};
+  auto img = open_image(path, DiskImage::Access::read_write);
+  DiskSpec spec = img->spec();
+  spec.fault = *fault;
+  save(*img, spec);
+  *out += path + ": fault " + name + "\n";
+}
+
+void do_show(const std::string& path, std::string* out) {
+  auto img = open_image(path, DiskImage::Access::read_only);
+  uint8_t block0[kSectorSize];
+  if (int err = img->read_sector(0, 0, 0, block0)) throw Failure{io_error(path, "cannot read", err)};
+  *out += describe_image(*img, block0);
+}
+
+} // namespace
+
+int disk_tool(int argc, char** argv, std::string* out, std::string* err) {
+  CLI::App app{"rivuzaz-disk"};
+  app.set_help_flag();
+  bool help = false, version = false, removable = false;
+  std::string image, fault;
+  int cyls = -1, heads = -1;
+  std::vector<std::string> where;
+  app.add_flag("--help", help);
+  app.add_flag("--version", version);
+  auto* create = app.add_subcommand("create");
+  create->add_option("IMAGE", image)->required();
+  create->add_option("--cylinders", cyls)->required();
+  create->add_option("--heads", heads)->required();
+  create->add_flag("--removable", removable);
+  auto* defect = app.add_subcommand("defect");
+  defect->add_option("IMAGE", image)->required();
+  defect->add_option("WHERE", where)->expected(4)->required();
+  auto* faultc = app.add_subcommand("fault");
+  faultc->add_option("IMAGE", image)->required();
+  faultc->add_option("FAULT", fault)->required();
+  auto* show = app.add_subcommand("show");
+  show->add_option("IMAGE", image)->required();
+  for (auto* sub : {create, defect, faultc, show}) sub->set_help_flag("--help");
+
+  auto usage = [&](const std::string& why) {
+    *err += "rivuzaz-disk: " + why + "\n" + kUsage + "(rivuzaz-disk --help tells more)\n";
+    return 2;
+  };
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    *out += std::string(kUsage) + kDetails;
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    return usage(e.what());
+  }
+  if (help) {
+    *out += std::string(kUsage) + kDetails;
+    return 0;
+  }
+  if (version) {
+    *out += "rivuzaz-disk " RIVUZAZ_VERSION "\n";
+    return 0;
+  }
+  try {
+    if (*create) do_create(image, cyls, heads, removable, out);
+    else if (*defect) do_defect(image, where, out);
+    else if (*faultc) do_fault(image, fault, out);
+    else if (*show) do_show(image, out);
+    else return usage("no command given");
+  } catch (const Usage& u) {
+    return usage(u.why);
+  } catch (const Failure& f) {
+    *err += "rivuzaz-disk: " + f.why + "\n";
+    return 1;
+  }
+  return 0;
+}
+
+} // namespace rz

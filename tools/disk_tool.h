@@ -1,0 +1,19 @@
+// rivuzaz-disk, the image tool: makes emulated disks, gives them media
+// defects and drive faults, and shows what they hold.
+#pragma once
+
+#include <string>
+
+#include "platform/disk_image.h"
+
+namespace rz {
+
+// The whole tool; what it prints goes to *out and *err. Status 0, 1 for
+// a failure while working, 2 for bad arguments.
+int disk_tool(int argc, char** argv, std::string* out, std::string* err);
+
+// The report of `show`: geometry, fault and defects, the tracks' formats
+// with their interleave and bad-block IDs, and block 0's record.
+std::string describe_image(DiskImage& img, const uint8_t* block0);
+
+} // namespace rz
