@@ -54,6 +54,23 @@ TEST(Mkilv, EverySectorOnceAndFlagsClearedForEveryFactor) {
   }
 }
 
+TEST(Mkilv, FactorsOutsideTheTrackStayInsideTheTable) {
+  // The callers keep to 1..n; anything else must still not write past the
+  // track or lose a sector.
+  for (int16_t f : {0, -1, -16, 18, 34, 100}) {
+    ilvent tab[kIlvMax];
+    for (ilvent& e : tab) e = {0x80, 0xEE};
+    mkilv(tab, 17, f);
+    std::vector<int> seen(17, 0);
+    for (int i = 0; i < 17; ++i) {
+      ASSERT_LT(tab[i].sec, 17) << "f=" << f;
+      ++seen[tab[i].sec];
+    }
+    EXPECT_EQ(seen, std::vector<int>(17, 1)) << "f=" << f;
+    EXPECT_EQ(tab[17].sec, 0xEE) << "f=" << f;
+  }
+}
+
 TEST(Mkilv, ConsecutiveSectorsLieFactorApart) {
   // What the interleave measurement relies on: with 17 sectors, sector s+1
   // lies f positions after sector s, counting round the track.
