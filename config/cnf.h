@@ -1,12 +1,20 @@
 // The drive configuration file reader.
 #pragma once
 
+#include <istream>
+#include <string_view>
+
 #include "config/state.h"
 
 namespace rz {
 
-// Asks for the file name, reads the whole file into cnflist; ends the
-// program (ProgramEnd 2) on any error in the file.
+// Asks for the file name (again after "Can't open"), reads the whole file
+// into cnflist; ends the program (ProgramEnd 2) on any error in the file.
 void rdcnf(State& st);
+
+// Reads an already open configuration text as the file `name` (the name
+// the messages show), as rdcnf does after opening it.
+void rdcnfstream(State& st, std::istream& in, const char* name);
+void rdcnftext(State& st, std::string_view text, const char* name);
 
 } // namespace rz
