@@ -125,6 +125,16 @@ TEST(Preparation, AFreshDiskBecomesTwoVolumesTheToolsAccept) {
   ASSERT_EQ(free.size(), 2u);
   check_volume(s.dir.path(), img, {17, 1020, "first vol  "}, free[0]);
   check_volume(s.dir.path(), img, {61 * 17, 1683, "NO_NAME    "}, free[1]);
+
+  // The next session reads the table back and checks in silence: the
+  // flagged sectors fail with bad-block errors, but they are listed.
+  Session again("\n\ncmd_disks.cnf\n2\n\n\nRDCHK ALL\nDISPLAY\nEXIT\n");
+  again.opt.disk0 = {img};
+  copy_source_file("commands/testdata/cmd_disks.cnf", again.dir / "cmd_disks.cnf");
+  ASSERT_EQ(again.run(), 0) << again.err();
+  EXPECT_EQ(again.err(), "");
+  EXPECT_THAT(again.out(), testing::Not(HasSubstr("Bad sector at")));
+  EXPECT_THAT(again.out(), HasSubstr("\n4\t30\t3\t16\n"));
 }
 
 } // namespace
