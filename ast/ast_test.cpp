@@ -76,6 +76,16 @@ TEST(Astadd, RefusalsInTheirOrderOfChecks) {
   }
 }
 
+TEST(Astadd, RecordLimitHoldsWhateverRoomTheTableHas) {
+  AstRig r(7);
+  r.st.astab.resize(118); // room for every alternate of L = 118
+  r.list(many(115));
+  r.at(40, 1, 1);
+  astadd(r.st);
+  EXPECT_EQ(r.err(), "\aAST overflow, can't append to AST\n");
+  EXPECT_EQ(r.st.astcnt, 115);
+}
+
 TEST(Astadd, FirstSectorsPastTheAlternateAreaAreTaken) {
   struct Case {
     int16_t alttrks;
@@ -146,8 +156,10 @@ TEST(Wrsec, ListedSectorGoesToItsAlternate) {
     EXPECT_EQ(r.st.curhead, c.sec.head);
     EXPECT_EQ(r.st.cursec, c.sec.sec);
     EXPECT_EQ(r.st.curbuf, data.data());
-    if (c.block != chs2blk(r.st, c.sec.cyl, c.sec.head, c.sec.sec))
-      EXPECT_EQ(read_block(r.img, chs2blk(r.st, c.sec.cyl, c.sec.head, c.sec.sec)), std::vector<uint8_t>(512, 0xE5));
+    int64_t home = chs2blk(r.st, c.sec.cyl, c.sec.head, c.sec.sec);
+    if (c.block != home) {
+      EXPECT_EQ(read_block(r.img, home), std::vector<uint8_t>(512, 0xE5));
+    }
   }
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 std::string hexdump(const std::vector<uint8_t>& b) {
   std::string s;
-  char line[8];
+  char line[24];
   for (size_t o = 0; o < b.size(); o += 16) {
     std::snprintf(line, sizeof line, "%04zx:", o);
     s += line;
@@ -126,12 +126,16 @@ TEST(Astread, AcceptsOrRejectsLeavingNothingBehind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AstRig r(c.alttrks);
+    r.st.astab.resize(17u * c.alttrks - 1); // room beyond the record's 115 must not matter
     if (c.formatted) {
       r.format(0, 0);
       ASSERT_EQ(r.put(0, 0, 0, c.rec), 0);
     }
-    // The previous unit's table, which must not survive a rejection.
+    // The previous unit's table, which must not survive a rejection; and
+    // past the sector, in the buffer, bytes that look like an entry.
     r.list({{20, 1, 4}});
+    const uint8_t past[4] = {20, 0, 1, 4};
+    std::copy(past, past + 4, r.st.secbuf.begin() + 512);
     EXPECT_EQ(astread(r.st), c.result);
     EXPECT_EQ(r.st.astvalid, c.result);
     EXPECT_EQ(r.table(), c.table);
