@@ -1,0 +1,29 @@
+Standard input ends while the drive selection menu waits: the program says
+so and ends with status 2 instead of showing the menu for ever.
+@sh rivuzaz-disk create disk.img --cylinders 306 --heads 4
+@sh cp $SRC/config/testdata/setup_one.cnf RIVUZAZ.CNF
+@args --disk0 disk.img
+@stdin
+
+
+
+@stdout
+
+       Hard Disk Utility Program Version 3.4  (11/13/85)
+rivuzaz: hard disk preparation for MS-DOS - format, surface check, bad sectors
+
+Program configuration:
+            
+	MS-DOS version All Operating System
+	          KVX Hard Disk System
+
+Hexadecimal base address of controller I/O ports [300]: 
+Testing Hard Disk Controller
+
+How many drives are attached to your Hard Disk Controller [1]: 
+Disk configuration filename [RIVUZAZ.CNF]: Drive Selection Menu
+	 1	SETUP 306x4     
+Enter drive selection code for unit 0: \
+@stderr
+\aEnd of input
+@status 2
