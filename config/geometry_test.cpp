@@ -139,15 +139,11 @@ TEST(Sweep, EveryUnitSizeSettlesWithRoomInItsFat) {
 TEST(Sweep, LargeDirectoriesEndOrAreRefused) {
   for (uint16_t trks : {1, 20, 101, 240, 1223, 2000, 3855}) {
     for (int16_t dir = 1; dir <= 4200; ++dir) {
-      SCOPED_TRACE(testing::Message() << trks << " tracks, " << dir << " root blocks");
       LuGeom g;
       const GeomResult r = lugeom(trks, dir, &g);
-      ASSERT_NE(r, GeomResult::unsettled);
-      if (r == GeomResult::ok) {
-        ASSERT_LE(g.dirblks, 4095);
-        ASSERT_EQ(dataarea(g) % g.clsize, 0);
-        ASSERT_GE(dataarea(g), g.clsize);
-      }
+      if (r == GeomResult::unsettled) FAIL() << trks << " tracks, " << dir << " root blocks: did not end";
+      if (r == GeomResult::ok && (g.dirblks > 4095 || dataarea(g) % g.clsize != 0 || dataarea(g) < g.clsize))
+        FAIL() << trks << " tracks, " << dir << " root blocks: bad geometry";
     }
   }
 }
