@@ -12,7 +12,7 @@ namespace rz::test {
 namespace {
 
 const std::set<std::string> kSections = {"stdin", "stdout", "stderr"};
-const std::set<std::string> kLines = {"sh", "args", "env", "after", "sigint", "status", "check", "#"};
+const std::set<std::string> kLines = {"sh", "args", "env", "after", "sigint", "status", "check", "timeout", "#"};
 
 std::vector<std::string> split_lines(const std::string& content) {
   std::vector<std::string> lines;
@@ -204,6 +204,8 @@ GoldenOutcome run_transcript(const std::string& path, bool update) {
         g.problems.push_back(shell_failure("sh", it, r));
         return g;
       }
+    } else if (d == "timeout") {
+      spec.time_limit_seconds = std::max(1, std::atoi(it.arg.c_str()));
     } else if (d == "args") {
       for (const auto& w : words(it.arg)) spec.args.push_back(expand(w));
     } else if (d == "after") {
