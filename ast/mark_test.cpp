@@ -20,7 +20,7 @@ using Track = std::pair<int, int>;
 // fault until the next task-file load).
 class FaultBus : public PortBus {
  public:
-  FaultBus(State& st) : st_(st), inner_(*st.bus) { st.bus = this; }
+  explicit FaultBus(State& st) : st_(st), inner_(*st.bus) { st.bus = this; }
   ~FaultBus() override { st_.bus = &inner_; }
 
   uint8_t in(uint16_t port) override {
