@@ -119,6 +119,8 @@ TEST(Wrtchk, FourPatternsEachWithAWriteAndAReadWalk) {
   Rig r({g});
   r.start();
   r.prepare();
+  r.cmd(dobad, "0 2 3"); // listed sectors are written too
+  r.st.astdirty = 0;
   r.say("YES\n");
   EXPECT_EQ(r.cmd(dowrtchk, ""), 0);
   std::string want = "Are you sure (YES/NO) [NO]: \nChecking logical drive 0...\n";
@@ -129,6 +131,7 @@ TEST(Wrtchk, FourPatternsEachWithAWriteAndAReadWalk) {
   // Every sector of the unit holds the last pattern; the next unit's do not.
   EXPECT_EQ(read_block(r.img(), 17), std::vector<uint8_t>(512, 0x1B));
   EXPECT_EQ(read_block(r.img(), 17 * 9 - 1), std::vector<uint8_t>(512, 0x1B));
+  EXPECT_EQ(read_block(r.img(), 2 * 17 + 3), std::vector<uint8_t>(512, 0x1B)) << "the listed sector";
   EXPECT_NE(read_block(r.img(), 17 * 9), std::vector<uint8_t>(512, 0x1B));
 }
 

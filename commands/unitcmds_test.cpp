@@ -60,6 +60,7 @@ TEST(Drive, SwitchesUnitsSavingAndReadingEachAst) {
   EXPECT_EQ(r.st.curunit, 1);
   EXPECT_EQ(r.st.curdrv->maxhead, 1);
   EXPECT_EQ(r.st.astvalid, 0) << "unit 1 holds no table yet";
+  EXPECT_EQ(r.st.astcnt, 0) << "unit 0's entries must not follow";
   r.prepare();
   r.cmd(dobad, "4 1 2");
 
