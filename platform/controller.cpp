@@ -17,8 +17,7 @@ uint8_t Controller::read_slow(unsigned off) {
   if (busy_ > 0) {
     if (--busy_ == 0 && read_pending_) {
       read_pending_ = false;
-      rd_ = 0;
-      rd_end_ = kSectorSize;
+      open_read();
     }
     return ST_BSY;
   }
@@ -59,8 +58,7 @@ void Controller::finish(uint8_t err, uint8_t extra) {
   busy_ = busy_reads_;
   if (busy_ == 0 && read_pending_) {
     read_pending_ = false;
-    rd_ = 0;
-    rd_end_ = kSectorSize;
+    open_read();
   }
 }
 
@@ -70,7 +68,7 @@ void Controller::command(uint8_t cmd) {
   err_ = 0;
   flags_ = 0;
   busy_ = 0;
-  rd_ = rd_end_ = wr_ = wr_end_ = 0;
+  close_transfer();
   read_pending_ = false;
   const uint8_t op = cmd & 0xF0;
   if (op == CMD_NOP) return;
@@ -84,15 +82,15 @@ void Controller::command(uint8_t cmd) {
     case CMD_WRITE:
     case CMD_FORMAT:
       // Buffered: the 512 data bytes follow the command byte at once.
-      wr_ = 0;
-      wr_end_ = kSectorSize;
+      wr_ = buf_;
+      wr_end_ = buf_ + kSectorSize;
       return;
     default: return finish(ER_ABRT);
   }
 }
 
 void Controller::execute() {
-  wr_ = wr_end_ = 0;
+  close_transfer();
   Drive& d = selected();
   if (!d.ready()) return finish(ER_ABRT);
   if ((cmd_ & 0xF0) == CMD_WRITE) return do_write(d);

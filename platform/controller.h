@@ -58,15 +58,17 @@ class Controller {
   // The two drives (unit 0 and 1) stay owned by the caller; a null one
   // is a drive that is never ready.
   Controller(Drive* unit0, Drive* unit1) : drives_{unit0, unit1} {}
+  Controller(const Controller&) = delete; // the transfer points into itself
+  Controller& operator=(const Controller&) = delete;
 
   // The data register is the hot path: one test and a buffer access.
   uint8_t read(unsigned off) {
-    if (off == 0 && rd_ < rd_end_) return buf_[rd_++];
+    if (off == 0 && rd_ != rd_end_) return *rd_++;
     return read_slow(off);
   }
   void write(unsigned off, uint8_t v) {
-    if (off == 0 && wr_ < wr_end_) {
-      buf_[wr_++] = v;
+    if (off == 0 && wr_ != wr_end_) {
+      *wr_++ = v;
       if (wr_ == wr_end_) execute();
       return;
     }
@@ -90,6 +92,8 @@ class Controller {
   void do_scanid(Drive& d);
   void do_format(Drive& d);
   void host_failure(DiskImage& disk, const char* what, int err);
+  void open_read() { rd_ = buf_, rd_end_ = buf_ + kSectorSize; }
+  void close_transfer() { rd_ = rd_end_ = wr_ = wr_end_ = nullptr; }
   Drive& selected() {
     Drive* d = drives_[(sdh_ >> 4) & 1];
     return d ? *d : none_;
@@ -99,9 +103,13 @@ class Controller {
 
   Drive* drives_[2];
   Drive none_; // stands in for a missing drive
+  // The open transfer: the host reads [rd_, rd_end_) or writes
+  // [wr_, wr_end_) of buf_; both empty when none is open.
+  uint8_t* rd_ = nullptr;
+  uint8_t* rd_end_ = nullptr;
+  uint8_t* wr_ = nullptr;
+  uint8_t* wr_end_ = nullptr;
   uint8_t buf_[kSectorSize] = {};
-  uint16_t rd_ = 0, rd_end_ = 0; // host reads buf_[rd_ .. rd_end_)
-  uint16_t wr_ = 0, wr_end_ = 0; // host writes buf_[wr_ .. wr_end_)
   bool read_pending_ = false;    // the buffer opens to the host when busy falls
 
   uint8_t err_ = 0, wpc_ = 0, sc_ = 0, sec_ = 0, cl_ = 0, ch_ = 0, sdh_ = 0;

@@ -262,8 +262,7 @@ TEST(HostFiles, InterruptedAndShortWritesAreCarriedOn) {
   io.short_writes = 4;
   EXPECT_EQ(rig.write(1, 1, 7, pattern(3)), OK);
   EXPECT_EQ(rig.chip->host_error(), "");
-  rig.chip.reset();
-  rig.drives.clear();
+  rig.close();
   EXPECT_EQ(read_block(path, (1 * 2 + 1) * 17 + 7), pattern(3));
 }
 

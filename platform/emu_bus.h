@@ -1,6 +1,8 @@
-// The port bus of the emulated machine: the controller's eight registers
-// at a base address; every other port floats (reads 0xFF, writes lost),
-// as on a bus where nothing answers there.
+// The port bus of the emulated machine, with the controller chip on it:
+// the chip's eight registers at a base address; every other port floats
+// (reads 0xFF, writes lost), as on a bus where nothing answers there.
+// Every sector byte is one call here, so the chip sits inside the bus
+// (no pointer to follow) and the data register takes a few instructions.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,8 @@ namespace rz {
 
 class EmuBus final : public PortBus {
  public:
-  EmuBus(Controller& chip, uint16_t base) : chip_(chip), base_(base) {}
+  // The drives stay owned by the caller.
+  EmuBus(Drive* unit0, Drive* unit1, uint16_t base) : chip_(unit0, unit1), base_(base) {}
 
   uint8_t in(uint16_t port) override {
     const uint16_t off = uint16_t(port - base_);
@@ -23,9 +26,10 @@ class EmuBus final : public PortBus {
     if (off < 8) chip_.write(off, value);
   }
   uint16_t base() const { return base_; }
+  Controller& chip() { return chip_; }
 
  private:
-  Controller& chip_;
+  Controller chip_;
   uint16_t base_;
 };
 

@@ -19,7 +19,7 @@ namespace {
 class EmuMachine final : public Machine {
  public:
   EmuMachine(Drive d0, Drive d1, uint16_t base, std::unique_ptr<AckLog> log, std::string note)
-      : log_(std::move(log)), d0_(std::move(d0)), d1_(std::move(d1)), bus_(chip_, base), note_(std::move(note)) {}
+      : log_(std::move(log)), d0_(std::move(d0)), d1_(std::move(d1)), bus_(&d0_, &d1_, base), note_(std::move(note)) {}
 
   PortBus& bus() override { return bus_; }
   void change_cartridge(uint8_t unit) override {
@@ -28,15 +28,15 @@ class EmuMachine final : public Machine {
   }
   std::string closing_note() override {
     std::string note = note_;
-    if (!chip_.host_error().empty()) note += (note.empty() ? "rivuzaz: " : "\nrivuzaz: ") + chip_.host_error();
+    const std::string& host = bus_.chip().host_error();
+    if (!host.empty()) note += (note.empty() ? "rivuzaz: " : "\nrivuzaz: ") + host;
     return note;
   }
-  Controller* controller() override { return &chip_; }
+  Controller* controller() override { return &bus_.chip(); }
 
  private:
   std::unique_ptr<AckLog> log_; // outlives the images that write to it
   Drive d0_, d1_;
-  Controller chip_{&d0_, &d1_};
   EmuBus bus_;
   std::string note_;
 };

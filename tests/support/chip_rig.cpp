@@ -39,8 +39,8 @@ ChipRig::ChipRig(std::vector<std::string> unit0, std::vector<std::string> unit1,
   FileIo& fio = io ? *io : posix_io();
   drives.push_back(make_drive(unit0, fio));
   drives.push_back(make_drive(unit1, fio));
-  chip = std::make_unique<Controller>(drives[0].get(), drives[1].get());
-  bus_ = std::make_unique<EmuBus>(*chip, kBase);
+  bus_ = std::make_unique<EmuBus>(drives[0].get(), drives[1].get(), kBase);
+  chip = &bus_->chip();
 }
 
 void ChipRig::load(int cyl, int head, int sec, int unit) {

@@ -52,7 +52,14 @@ class ChipRig {
   int ilvdist(int head, int a, int b);
 
   std::vector<std::unique_ptr<Drive>> drives;
-  std::unique_ptr<Controller> chip;
+  Controller* chip = nullptr; // on the bus
+
+  // Closes the images (the rig is then unusable).
+  void close() {
+    bus_.reset();
+    chip = nullptr;
+    drives.clear();
+  }
 
  private:
   std::unique_ptr<EmuBus> bus_;

@@ -1,0 +1,155 @@
+// Sectors written and read through the port interface, the way the
+// program moves them (hdwrite/hdread: task-file load, command, 512 data
+// bytes one port access each, busy wait, status), against plain 512-byte
+// pwrite/pread of the same bytes to the same image file in the same run.
+// The port path should cost at most 1.5 times the plain one.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/state.h"
+#include "hdc/driveops.h"
+#include "hdc/ilv.h"
+#include "platform/disk_image.h"
+#include "platform/file_io.h"
+#include "platform/machine.h"
+
+namespace rz {
+namespace {
+
+constexpr int kCylinders = 40, kHeads = 4;
+constexpr int kSectors = kCylinders * kHeads * kSectorsPerTrack; // one pass
+
+// One formatted image on the emulated machine, and the State that the
+// drive operations run on.
+struct Rig {
+  Rig() {
+    std::string tmp = std::filesystem::temp_directory_path() / "rivuzaz-bench-XXXXXX";
+    dir = mkdtemp(tmp.data());
+    path = dir + "/bench.img";
+    std::string error;
+    if (!DiskImage::create(path, {kCylinders, kHeads}, false, posix_io(), &error)) std::abort();
+    MachineOptions opt;
+    opt.disk0 = {path};
+    machine = Machine::open(opt, &error);
+    if (!machine) std::abort();
+    st.bus = &machine->bus();
+    st.hpdat = 0x300, st.hperr = 0x301, st.hpsc = 0x302, st.hpsec = 0x303;
+    st.hpcl = 0x304, st.hpch = 0x305, st.hpsdh = 0x306, st.hpcsr = 0x307;
+    st.sdhbits = 0xA0;
+    st.maxsec = 16;
+    st.secsize = 512;
+    st.gapreg = 14;
+    buf.assign(512, 0);
+    st.curbuf = buf.data();
+    mkilv(st, 1);
+    for (int c = 0; c < kCylinders; ++c)
+      for (int h = 0; h < kHeads; ++h) {
+        st.curcyl = int16_t(c);
+        st.curhead = uint8_t(h);
+        if (hdfmttrk(st) != 0) std::abort();
+      }
+    fd = ::open(path.c_str(), O_RDWR);
+  }
+  ~Rig() {
+    ::close(fd);
+    machine.reset();
+    std::filesystem::remove_all(dir);
+  }
+  // Visits every sector in linear block order.
+  template <typename F>
+  void each(F f) {
+    for (int c = 0; c < kCylinders; ++c)
+      for (int h = 0; h < kHeads; ++h)
+        for (int s = 0; s < kSectorsPerTrack; ++s) f(c, h, s, (int64_t(c) * kHeads + h) * kSectorsPerTrack + s);
+  }
+
+  std::string dir, path;
+  std::unique_ptr<Machine> machine;
+  State st;
+  std::vector<uint8_t> buf;
+  int fd = -1;
+};
+
+Rig& rig() {
+  static Rig r;
+  return r;
+}
+
+void port_write(Rig& r) {
+  r.each([&](int c, int h, int s, int64_t) {
+    r.st.curcyl = int16_t(c), r.st.curhead = uint8_t(h), r.st.cursec = uint8_t(s);
+    r.buf[0] = uint8_t(s);
+    if (hdwrite(r.st) != 0) std::abort();
+  });
+}
+
+void port_read(Rig& r) {
+  r.each([&](int c, int h, int s, int64_t) {
+    r.st.curcyl = int16_t(c), r.st.curhead = uint8_t(h), r.st.cursec = uint8_t(s);
+    if (hdread(r.st) != 0) std::abort();
+    benchmark::DoNotOptimize(r.buf[0]);
+  });
+}
+
+void file_write(Rig& r) {
+  r.each([&](int, int, int s, int64_t b) {
+    r.buf[0] = uint8_t(s);
+    if (pwrite(r.fd, r.buf.data(), 512, b * 512) != 512) std::abort();
+  });
+}
+
+void file_read(Rig& r) {
+  r.each([&](int, int, int, int64_t b) {
+    if (pread(r.fd, r.buf.data(), 512, b * 512) != 512) std::abort();
+    benchmark::DoNotOptimize(r.buf[0]);
+  });
+}
+
+template <void (*Pass)(Rig&)>
+void run(benchmark::State& state) {
+  Rig& r = rig();
+  for (auto _ : state) Pass(r);
+  state.SetItemsProcessed(state.iterations() * kSectors);
+  state.SetBytesProcessed(state.iterations() * kSectors * 512);
+}
+
+void port_both(Rig& r) { port_write(r), port_read(r); }
+void file_both(Rig& r) { file_write(r), file_read(r); }
+
+BENCHMARK(run<port_write>)->Name("Write/port");
+BENCHMARK(run<file_write>)->Name("Write/pwrite");
+BENCHMARK(run<port_read>)->Name("Read/port");
+BENCHMARK(run<file_read>)->Name("Read/pread");
+
+// The ratio itself: port and file passes taken in turn, so that a change
+// in the machine's load touches both alike.
+void WriteReadRatio(benchmark::State& state) {
+  Rig& r = rig();
+  double port = 0, file = 0;
+  using clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    port_both(r);
+    auto t1 = clock::now();
+    file_both(r);
+    auto t2 = clock::now();
+    port += std::chrono::duration<double>(t1 - t0).count();
+    file += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const double sectors = double(state.iterations()) * kSectors;
+  state.counters["port_us_per_sector"] = port / sectors * 1e6 / 2;
+  state.counters["file_us_per_sector"] = file / sectors * 1e6 / 2;
+  state.counters["ratio"] = port / file;
+}
+BENCHMARK(WriteReadRatio);
+
+} // namespace
+} // namespace rz
