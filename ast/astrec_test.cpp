@@ -109,7 +109,7 @@ TEST(Astread, AcceptsOrRejectsLeavingNothingBehind) {
     int result;
     std::vector<astent> table;
   };
-  const std::vector<astent> two{{3, 1, 1}, {0, 1, 0}};
+  const std::vector<astent> two{{0, 1, 0}, {3, 1, 1}};
   const Case cases[] = {
       {"good", 1, true, record(0x6D3B, 2, two), 1, two},
       {"empty", 1, true, record(0x6D3B, 0, {}), 1, {}},
@@ -122,6 +122,15 @@ TEST(Astread, AcceptsOrRejectsLeavingNothingBehind) {
       {"count 116 with alttrks 7", 7, true, record(0x6D3B, 116, many(115)), 0, {}},
       {"entry in the alternate area", 1, true, record(0x6D3B, 2, {{3, 1, 1}, {0, 0, 16}}), 0, {}},
       {"entry at block 0", 1, true, record(0x6D3B, 1, {{0, 0, 0}}), 0, {}},
+      // Not a record this program writes: its alternates would be
+      // reassigned, or marking would flag sectors that are not listed.
+      {"entries out of order", 1, true, record(0x6D3B, 2, {{3, 1, 1}, {0, 1, 0}}), 0, {}},
+      {"a sector twice", 1, true, record(0x6D3B, 2, {{3, 1, 1}, {3, 1, 1}}), 0, {}},
+      {"cylinder past maxcyl", 1, true, record(0x6D3B, 2, {{3, 1, 1}, {306, 0, 0}}), 0, {}},
+      {"negative cylinder", 1, true, record(0x6D3B, 1, {{-1, 0, 0}}), 0, {}},
+      {"head past maxhead", 1, true, record(0x6D3B, 1, {{3, 4, 1}}), 0, {}},
+      {"sector past 16", 1, true, record(0x6D3B, 1, {{3, 1, 17}}), 0, {}},
+      {"last sector of the disk", 1, true, record(0x6D3B, 1, {{305, 3, 16}}), 1, {{305, 3, 16}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
