@@ -72,6 +72,15 @@ TEST(CommandLine, TakesImagesAndBaseAndRefusesTheRest) {
   }
 }
 
+TEST(CommandLine, TheAcknowledgementLogIsAHiddenTestHook) {
+  MachineOptions opt;
+  std::string out, err;
+  EXPECT_EQ(parse({"--ack-log", "x.log", "--disk0", "a.img"}, opt, &out, &err), -1);
+  EXPECT_EQ(opt.ack_log, "x.log");
+  EXPECT_EQ(parse({"--help"}, opt, &out, &err), 0);
+  EXPECT_EQ(out.find("ack"), std::string::npos);
+}
+
 // Runs in a temporary current folder.
 class InTempDir : public testing::Test {
  protected:
