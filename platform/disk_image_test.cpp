@@ -233,6 +233,7 @@ class FaultyIo final : public FileIo {
   }
   ssize_t pwrite(int fd, const void* b, size_t n, off_t o) override {
     ++writes;
+    written += n;
     if (eintr > 0) return --eintr, errno = EINTR, -1;
     if (write_errno) return errno = write_errno, -1;
     if (short_writes > 0 && n > 1) return --short_writes, posix_io().pwrite(fd, b, n / 2, o);
@@ -249,6 +250,7 @@ class FaultyIo final : public FileIo {
   int unlink(const char* p) override { return posix_io().unlink(p); }
 
   int eintr = 0, short_writes = 0, write_errno = 0, read_errno = 0, rename_errno = 0, writes = 0;
+  size_t written = 0;
 };
 
 TEST(HostFiles, InterruptedAndShortWritesAreCarriedOn) {
@@ -294,6 +296,24 @@ TEST(HostFiles, AFailedWriteIsAWriteFaultAndNamesTheCause) {
       EXPECT_EQ(rig.drives[0]->disk()->track(0, 1).ids, interleaved(1)); // the old format stands
     }
     EXPECT_EQ(read_block(path, 17 + 2), std::vector<uint8_t>(kSectorSize, 0xE5));
+  }
+}
+
+// Formatting a track writes its data fields and one track record, on a
+// disk of any size: a FORMAT of a whole disk does not rewrite any file
+// per track.
+TEST(HostFiles, AFormatWritesOneTrackWhateverTheDiskSize) {
+  for (Geometry g : {Geometry{2, 2}, Geometry{1024, 16}}) {
+    SCOPED_TRACE(g.cylinders);
+    TempDir dir;
+    make_image(dir / "d.img", g.cylinders, g.heads);
+    FaultyIo io;
+    ChipRig rig({dir / "d.img"}, {}, &io);
+    io.writes = 0;
+    io.written = 0;
+    ASSERT_EQ(rig.format(g.cylinders - 1, g.heads - 1, interleaved(7)), OK);
+    EXPECT_EQ(io.writes, 2);
+    EXPECT_EQ(io.written, size_t(kTrackBytes + kTrackRecordSize));
   }
 }
 
