@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,10 @@ namespace {
 
 class PosixIo final : public FileIo {
  public:
+  // A file-size limit (RLIMIT_FSIZE) would end the process with SIGXFSZ
+  // at the first write past it; ignored, that write fails with EFBIG and
+  // is reported like any other failed write.
+  PosixIo() { std::signal(SIGXFSZ, SIG_IGN); }
   int open(const char* path, int flags, mode_t mode) override { return ::open(path, flags | O_CLOEXEC, mode); }
   int close(int fd) override { return ::close(fd); }
   ssize_t pread(int fd, void* buf, size_t n, off_t off) override { return ::pread(fd, buf, n, off); }
