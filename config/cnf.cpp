@@ -179,8 +179,10 @@ bool Reader::unit(drvdef* d, int count, int32_t* s, int32_t t) {
 }
 
 bool opens(const std::string& name, std::ifstream& f) {
+  // Only a plain file: a device such as /dev/zero never ends, and a
+  // pipe with no writer would wait for ever at the open.
   std::error_code ec;
-  if (std::filesystem::is_directory(name, ec)) return false;
+  if (!std::filesystem::is_regular_file(name, ec)) return false;
   f.open(name, std::ios::binary); // the reader makes the text conventions itself
   return f.is_open();
 }
