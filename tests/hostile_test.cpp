@@ -278,6 +278,9 @@ const Case kCommandCases[] = {
     {"CHANGE with junk words and junk answers",
      "change junk \x01\n\x01\x02\x1b\nchange\n" + rep('A', 200) + "\nchange\n\0\ndisplay\n"s, 0, "",
      {kChange, kCmd, kChange, kCmd, kChange, kCmd, "AST is empty\n"}},
+    // No answer is no change: the table is read again from the same disk.
+    {"end of input at CHANGE's prompt", "badsector 5 1 5\nchange\n", 0, "",
+     {"appended to AST\n", kCmd + kChange + "\nCmd: \n", kNothingMore}},
     // The drive stays empty after the change: at the end of input the
     // table no longer belongs to the cartridge in the drive.
     {"CHANGE to an empty drive at end of input", "change\n\x01\n", 0, "\aDrive not ready - AST not valid\n",
