@@ -23,12 +23,12 @@ class FaultBus : public PortBus {
   explicit FaultBus(State& st) : st_(st), inner_(*st.bus) { st.bus = this; }
   ~FaultBus() override { st_.bus = &inner_; }
 
-  uint8_t in(uint16_t port) override {
+  uint8_t port_in(uint16_t port) override {
     uint8_t v = inner_.in(port);
     if (port == st_.hpcsr && faulting_) v |= 0x20;
     return v;
   }
-  void out(uint16_t port, uint8_t v) override {
+  void port_out(uint16_t port, uint8_t v) override {
     // A garbled format lays the IDs down in plain order, 0 to 16.
     if (port == st_.hpdat && garbling_ && ndata_ < 34) v = ndata_ % 2 ? uint8_t(ndata_ / 2) : 0;
     if (port == st_.hpdat) ++ndata_;

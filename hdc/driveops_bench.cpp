@@ -21,8 +21,8 @@ namespace {
 // Ready and seek complete, never busy; data reads give a counter.
 class QuietBus final : public PortBus {
  public:
-  uint8_t in(uint16_t port) override { return (port & 7) == kCsr ? 0x50 : n_++; }
-  void out(uint16_t, uint8_t v) override { benchmark::DoNotOptimize(v); }
+  uint8_t port_in(uint16_t port) override { return (port & 7) == kCsr ? 0x50 : n_++; }
+  void port_out(uint16_t, uint8_t v) override { benchmark::DoNotOptimize(v); }
 
  private:
   uint8_t n_ = 0;

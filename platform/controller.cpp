@@ -7,7 +7,7 @@ uint8_t Controller::status() {
   uint8_t s = flags_;
   if (d.ready()) s |= ST_RDY | ST_SC;
   if (d.write_faulted()) s |= ST_WF;
-  if (rd_ < rd_end_ || wr_ < wr_end_) s |= ST_DRQ;
+  if (w_.rd < w_.rd_end || w_.wr < w_.wr_end) s |= ST_DRQ;
   return s;
 }
 
@@ -82,8 +82,7 @@ void Controller::command(uint8_t cmd) {
     case CMD_WRITE:
     case CMD_FORMAT:
       // Buffered: the 512 data bytes follow the command byte at once.
-      wr_ = buf_;
-      wr_end_ = buf_ + kSectorSize;
+      open_write();
       return;
     default: return finish(ER_ABRT);
   }

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/drive.h"
+#include "platform/portbus.h"
 
 namespace rz {
 
@@ -56,24 +57,28 @@ class Controller {
   static constexpr int kDefaultBusyReads = 2;
 
   // The two drives (unit 0 and 1) stay owned by the caller; a null one
-  // is a drive that is never ready.
-  Controller(Drive* unit0, Drive* unit1) : drives_{unit0, unit1} {}
+  // is a drive that is never ready. The sector buffer's transfer lives in
+  // `win`, the window of the bus the chip sits on (or the chip's own).
+  Controller(Drive* unit0, Drive* unit1, PortBus::Window* win = nullptr)
+      : drives_{unit0, unit1}, w_(win ? *win : own_) {}
   Controller(const Controller&) = delete; // the transfer points into itself
   Controller& operator=(const Controller&) = delete;
 
   // The data register is the hot path: one test and a buffer access.
   uint8_t read(unsigned off) {
-    if (off == 0 && rd_ != rd_end_) return *rd_++;
+    if (off == 0 && w_.rd != w_.rd_end) return *w_.rd++;
     return read_slow(off);
   }
   void write(unsigned off, uint8_t v) {
-    if (off == 0 && wr_ != wr_end_) {
-      *wr_++ = v;
-      if (wr_ == wr_end_) execute();
+    if (off == 0 && w_.wr != w_.wr_end) {
+      *w_.wr++ = v;
+      if (w_.wr == w_.wr_end) execute();
       return;
     }
     write_slow(off, v);
   }
+  // The last byte of a write transfer has arrived through the bus window.
+  void transfer_filled() { execute(); }
 
   // How many register reads a command stays busy.
   void set_busy_reads(int n) { busy_reads_ = n; }
@@ -92,8 +97,9 @@ class Controller {
   void do_scanid(Drive& d);
   void do_format(Drive& d);
   void host_failure(DiskImage& disk, const char* what, int err);
-  void open_read() { rd_ = buf_, rd_end_ = buf_ + kSectorSize; }
-  void close_transfer() { rd_ = rd_end_ = wr_ = wr_end_ = nullptr; }
+  void open_read() { w_.rd = buf_, w_.rd_end = buf_ + kSectorSize; }
+  void open_write() { w_.wr = buf_, w_.wr_end = buf_ + kSectorSize; }
+  void close_transfer() { w_ = PortBus::Window{}; }
   Drive& selected() {
     Drive* d = drives_[(sdh_ >> 4) & 1];
     return d ? *d : none_;
@@ -103,12 +109,9 @@ class Controller {
 
   Drive* drives_[2];
   Drive none_; // stands in for a missing drive
-  // The open transfer: the host reads [rd_, rd_end_) or writes
-  // [wr_, wr_end_) of buf_; both empty when none is open.
-  uint8_t* rd_ = nullptr;
-  uint8_t* rd_end_ = nullptr;
-  uint8_t* wr_ = nullptr;
-  uint8_t* wr_end_ = nullptr;
+  // The open transfer into or out of buf_.
+  PortBus::Window own_;
+  PortBus::Window& w_;
   uint8_t buf_[kSectorSize] = {};
   bool read_pending_ = false;    // the buffer opens to the host when busy falls
 

@@ -173,7 +173,18 @@ DiskImage::~DiskImage() {
 }
 
 int DiskImage::read_sector(int cyl, int head, int sec, uint8_t* buf) {
-  return read_all(io_, fd_, buf, kSectorSize, off_t(block(cyl, head, sec) * kSectorSize));
+  const int64_t track = block(cyl, head, 0) / kSectorsPerTrack;
+  if (track != cache_track_) {
+    cache_.resize(kTrackBytes);
+    cache_track_ = -1;
+    // A track that cannot be read whole is read by the sector, so that a
+    // failure belongs to the sector that has it.
+    if (read_all(io_, fd_, cache_.data(), kTrackBytes, off_t(track * kTrackBytes)) != 0)
+      return read_all(io_, fd_, buf, kSectorSize, off_t(block(cyl, head, sec) * kSectorSize));
+    cache_track_ = track;
+  }
+  std::memcpy(buf, cache_.data() + sec * kSectorSize, kSectorSize);
+  return 0;
 }
 
 int DiskImage::write_sector(int cyl, int head, int sec, const uint8_t* buf) {
@@ -181,6 +192,12 @@ int DiskImage::write_sector(int cyl, int head, int sec, const uint8_t* buf) {
   uint64_t hash = ack_ ? sector_hash(buf) : 0;
   if (ack_) ack_->begin('W', path_, b, 1, hash);
   int err = write_all(io_, fd_, buf, kSectorSize, off_t(b * kSectorSize));
+  if (b / kSectorsPerTrack == cache_track_) {
+    if (err)
+      cache_track_ = -1; // the file holds what it holds now
+    else
+      std::memcpy(cache_.data() + sec * kSectorSize, buf, kSectorSize);
+  }
   if (ack_ && !err) ack_->done('W', path_, b, 1, hash);
   return err;
 }
@@ -191,6 +208,7 @@ int DiskImage::format_track(int cyl, int head, const TrackFormat& t) {
   uint64_t hash = ack_ ? sector_hash(fill.data()) : 0;
   if (ack_) ack_->begin('F', path_, b, kSectorsPerTrack, hash);
   int err = write_all(io_, fd_, fill.data(), fill.size(), off_t(b * kSectorSize));
+  if (b / kSectorsPerTrack == cache_track_) cache_track_ = -1;
   uint8_t rec[kTrackRecordSize];
   encode_track(t, rec);
   if (!err) err = write_all(io_, trk_fd_, rec, sizeof rec, off_t(track_record_offset(spec_.geometry, cyl, head)));

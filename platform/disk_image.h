@@ -75,6 +75,11 @@ class DiskImage {
   DiskSpec spec_;
   std::vector<TrackFormat> tracks_;
   AckLog* ack_ = nullptr;
+  // The data of the track read last, so that a pass over a track reads the
+  // file once, as a controller reads a track in one turn. Every write goes
+  // to the file first and then into this copy; a failed write drops it.
+  std::vector<uint8_t> cache_;
+  int64_t cache_track_ = -1; // linear track held, or -1
 };
 
 // Writes the description file atomically: a temporary file beside it,

@@ -228,6 +228,7 @@ class FaultyIo final : public FileIo {
   int open(const char* p, int f, mode_t m) override { return posix_io().open(p, f, m); }
   int close(int fd) override { return posix_io().close(fd); }
   ssize_t pread(int fd, void* b, size_t n, off_t o) override {
+    ++reads;
     if (read_errno) return errno = read_errno, -1;
     return posix_io().pread(fd, b, n, o);
   }
@@ -249,7 +250,7 @@ class FaultyIo final : public FileIo {
   }
   int unlink(const char* p) override { return posix_io().unlink(p); }
 
-  int eintr = 0, short_writes = 0, write_errno = 0, read_errno = 0, rename_errno = 0, writes = 0;
+  int eintr = 0, short_writes = 0, write_errno = 0, read_errno = 0, rename_errno = 0, writes = 0, reads = 0;
   size_t written = 0;
 };
 
@@ -327,6 +328,29 @@ TEST(HostFiles, AFailedReadIsUncorrectable) {
   io.read_errno = EIO;
   EXPECT_EQ(rig.read(0, 0, 3).error, Controller::ER_UNC);
   EXPECT_NE(rig.chip->host_error().find("cannot read: Input/output error"), std::string::npos);
+}
+
+TEST(HostFiles, ATrackIsReadFromTheFileOnceAndStaysTrueToIt) {
+  TempDir dir;
+  std::string path = dir / "d.img";
+  make_image(path, 2, 2);
+  FaultyIo io;
+  ChipRig rig({path}, {}, &io);
+  ASSERT_EQ(rig.format(1, 0, interleaved(7)), OK);
+  ASSERT_EQ(rig.write(1, 0, 4, pattern(1)), OK);
+  io.reads = 0;
+  for (int s = 0; s < 17; ++s) ASSERT_EQ(rig.read(1, 0, s).data, s == 4 ? pattern(1) : std::vector<uint8_t>(512, 0xE5));
+  EXPECT_EQ(io.reads, 1);
+
+  // Writes reach the copy as well as the file; a format empties the track.
+  ASSERT_EQ(rig.write(1, 0, 5, pattern(2)), OK);
+  EXPECT_EQ(rig.read(1, 0, 5).data, pattern(2));
+  io.write_errno = EIO;
+  rig.write(1, 0, 6, pattern(3));
+  io.write_errno = 0;
+  EXPECT_EQ(rig.read(1, 0, 6).data, std::vector<uint8_t>(512, 0xE5)) << "a failed write changes nothing";
+  ASSERT_EQ(rig.format(1, 0, interleaved(7)), OK);
+  EXPECT_EQ(rig.read(1, 0, 5).data, std::vector<uint8_t>(512, 0xE5));
 }
 
 TEST(HostFiles, AFailedSidecarReplaceKeepsTheOldOne) {

@@ -15,18 +15,23 @@ namespace rz {
 class EmuBus final : public PortBus {
  public:
   // The drives stay owned by the caller.
-  EmuBus(Drive* unit0, Drive* unit1, uint16_t base) : chip_(unit0, unit1), base_(base) {}
+  EmuBus(Drive* unit0, Drive* unit1, uint16_t base) : chip_(unit0, unit1, &win_), base_(base) {
+    win_port_ = base; // the data register streams through the bus window
+  }
 
-  uint8_t in(uint16_t port) override {
+  uint16_t base() const { return base_; }
+  Controller& chip() { return chip_; }
+
+ protected:
+  uint8_t port_in(uint16_t port) override {
     const uint16_t off = uint16_t(port - base_);
     return off < 8 ? chip_.read(off) : 0xFF;
   }
-  void out(uint16_t port, uint8_t value) override {
+  void port_out(uint16_t port, uint8_t value) override {
     const uint16_t off = uint16_t(port - base_);
     if (off < 8) chip_.write(off, value);
   }
-  uint16_t base() const { return base_; }
-  Controller& chip() { return chip_; }
+  void window_filled() override { chip_.transfer_filled(); }
 
  private:
   Controller chip_;

@@ -1,4 +1,12 @@
 // The port bus: the only way the program reaches the controller.
+//
+// Every sector byte is one in() or out() call, so these two are inline and
+// not virtual. A bus implementation may open a window on one port: while
+// it is open, successive reads of that port take the next bytes of a
+// buffer, or successive writes fill one, with no call into the
+// implementation (as a controller's sector buffer behind its data
+// register). Every other access, and the byte after the window, goes to
+// the implementation. A bus that drives real ports never opens one.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +15,38 @@ namespace rz {
 
 class PortBus {
  public:
+  // The open transfer of the window port: the host reads [rd, rd_end) or
+  // writes [wr, wr_end); both empty when none is open.
+  struct Window {
+    uint8_t* rd = nullptr;
+    uint8_t* rd_end = nullptr;
+    uint8_t* wr = nullptr;
+    uint8_t* wr_end = nullptr;
+  };
+
   virtual ~PortBus() = default;
-  virtual uint8_t in(uint16_t port) = 0;
-  virtual void out(uint16_t port, uint8_t value) = 0;
+
+  uint8_t in(uint16_t port) {
+    if (port == win_port_ && win_.rd != win_.rd_end) return *win_.rd++;
+    return port_in(port);
+  }
+  void out(uint16_t port, uint8_t value) {
+    if (port == win_port_ && win_.wr != win_.wr_end) {
+      *win_.wr++ = value;
+      if (win_.wr == win_.wr_end) window_filled();
+      return;
+    }
+    port_out(port, value);
+  }
+
+ protected:
+  virtual uint8_t port_in(uint16_t port) = 0;
+  virtual void port_out(uint16_t port, uint8_t value) = 0;
+  // The last byte of a write window has arrived.
+  virtual void window_filled() {}
+
+  Window win_;
+  uint16_t win_port_ = 0xFFFF; // no window: no port of ours is 0xFFFF
 };
 
 } // namespace rz

@@ -27,7 +27,7 @@ void FakeBus::record(bool write, uint16_t port, uint8_t value) {
   log_.push_back({write, port, value, 1});
 }
 
-uint8_t FakeBus::in(uint16_t port) {
+uint8_t FakeBus::port_in(uint16_t port) {
   uint16_t off = static_cast<uint16_t>(port - base_);
   if (off > 7) {
     ++strays_;
@@ -45,7 +45,7 @@ uint8_t FakeBus::in(uint16_t port) {
   return v;
 }
 
-void FakeBus::out(uint16_t port, uint8_t value) {
+void FakeBus::port_out(uint16_t port, uint8_t value) {
   uint16_t off = static_cast<uint16_t>(port - base_);
   record(true, port, value);
   if (off > 7) {

@@ -20,8 +20,8 @@ class FakeBus : public PortBus {
  public:
   explicit FakeBus(uint16_t base = 0x300);
 
-  uint8_t in(uint16_t port) override;
-  void out(uint16_t port, uint8_t value) override;
+  uint8_t port_in(uint16_t port) override;
+  void port_out(uint16_t port, uint8_t value) override;
 
   // Reads of register `reg` (offset 0..7) give the queued values in order,
   // each `times` times, and then the register's steady value.
