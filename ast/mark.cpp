@@ -139,12 +139,16 @@ int markbad(State& st) {
   for (uint16_t i = 0; i < n;) {
     st.curcyl = st.astab[i].cyl;
     st.curhead = st.astab[i].head;
+    const uint16_t first = i;
     while (i < n && st.astab[i].cyl == st.curcyl && st.astab[i].head == st.curhead) ++i;
 
     // A kept track may have lost its format: use the interleave measured
     // before it was changed.
     const trkimg* k = kept(st);
     int16_t f = k ? k->ilv : 0;
+    // A track whose every sector is listed has no pair left to measure and
+    // no data to keep: it gets the interleave FORMAT lays down.
+    if (f <= 0 && i - first > st.maxsec) f = st.skew;
     if (f <= 0) {
       seektrk(st);
       f = ilvmeas(st);

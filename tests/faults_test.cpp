@@ -363,6 +363,24 @@ TEST(HostFileFaults, EachIsAControllerErrorThenTheCauseAndTheDiskStillLoads) {
          // EXIT mapped the failing sectors out.
          for (const SectorId& id : track_of(d.image, 10, 0).ids) EXPECT_EQ(id.flag, id.sec < 8 ? kIdBad : 0) << int(id.sec);
        }},
+      // Every sector of the track listed: nothing is left to measure its
+      // interleave on, and the save still goes through.
+      {"a whole track of the host file cannot be read during RDCHK",
+       formatted,
+       {F::kPread, EIO, "disk.img", track40, track40 + kTrackBytes},
+       "RDCHK 1\nEXIT\n",
+       {"Bad sector at Cyl 10, Head 0, Sector 0: appended to AST\n",
+        "Bad sector at Cyl 10, Head 0, Sector 16: appended to AST\n", "Marking sectors found in AST\n"},
+       {"Bad sector at Cyl 10, Head 1", "Can't"},
+       "cannot read: Input/output error",
+       [](Disk& d) {
+         const TrackFormat t = track_of(d.image, 10, 0);
+         for (const SectorId& id : t.ids) EXPECT_EQ(id.flag, kIdBad) << int(id.sec);
+         EXPECT_EQ(measured_interleave(t), 7);
+         ChildResult r = session(d.dir.path(), d.image, "DISPLAY\nEXIT\n");
+         EXPECT_THAT(r.out, HasSubstr("1\t10\t0\t0\n"));
+         EXPECT_THAT(r.out, HasSubstr("17\t10\t0\t16\n"));
+       }},
       {"the table's block fails once at EXIT and the retry writes it",
        formatted,
        {F::kPwrite, EIO, "disk.img", 0, kSectorSize, 1},
