@@ -1,5 +1,9 @@
 #include "platform/sidecar.h"
 
+#include <climits>
+#include <map>
+#include <tuple>
+
 #include <nlohmann/json.hpp>
 
 namespace rz {
@@ -84,7 +88,16 @@ std::string decode_sidecar(const std::string& text, DiskSpec* out) {
     spec.fault = *fault;
     const json& ds = field(j, "defects");
     if (!ds.is_array()) throw Bad{"\"defects\" must be a list"};
-    for (const json& d : ds) set_defect(spec, decode_defect(d, spec.geometry));
+    // The list as set_defect would leave it entry by entry, built in one
+    // pass: a long list in a hand-made file must not take quadratic time.
+    std::map<std::tuple<int, int, int>, Defect> list;
+    for (const json& dj : ds) {
+      Defect d = decode_defect(dj, spec.geometry);
+      if (d.sector == kAllSectors) // replaces every defect of its track
+        list.erase(list.lower_bound({d.cylinder, d.head, INT_MIN}), list.upper_bound({d.cylinder, d.head, INT_MAX}));
+      list[{d.cylinder, d.head, d.sector}] = d;
+    }
+    for (const auto& entry : list) spec.defects.push_back(entry.second);
     *out = std::move(spec);
     return {};
   } catch (const Bad& b) {

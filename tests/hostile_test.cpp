@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/disk_defs.h"
+#include "platform/sidecar.h"
 #include "tests/support/child.h"
 #include "tests/support/session.h"
 
@@ -370,6 +371,29 @@ TEST(VolumeNames, GoOnTheDiskAsTyped) {
     EXPECT_EQ(string(dir.begin(), dir.begin() + 11), c.label);
     EXPECT_EQ(dir[11], 0x08); // volume label
   }
+}
+
+// A description file made by hand may list a defect for every sector of
+// a large disk: it loads, whole, in one go. (Adding the entries one by one
+// to a sorted list once took hours for a list this long.)
+TEST(LongDefectList, Loads) {
+  TempDir dir;
+  const string img = dir / "big.img";
+  make_image(img, 1024, 16);
+  DiskSpec spec;
+  spec.geometry = {1024, 16};
+  const int n = 100000;
+  for (int i = 0; i < n; ++i) spec.defects.push_back({i / (16 * 17), i / 17 % 16, i % 17, DefectKind::no_id});
+  write_file(img + ".json", encode_sidecar(spec));
+
+  ChildSpec c;
+  c.program = string(kBinaryDir) + "/rivuzaz-disk";
+  c.args = {"show", img};
+  c.time_limit_seconds = 60;
+  ChildResult r = run_child(c);
+  ended(r, 0);
+  EXPECT_EQ(count(r.out, ": no-id\n"), size_t(n));
+  EXPECT_THAT(r.out, ::testing::HasSubstr("  cylinder 367 head 10 sector 5: no-id\n"));
 }
 
 } // namespace
