@@ -74,7 +74,10 @@ ChildResult session(const std::string& dir, const std::string& image, const std:
 
 // A disk folder with a configuration file and a new image in it.
 struct Disk {
-  Disk(int cylinders, int heads, const char* cnf) : image(dir / "disk.img"), heads(heads) {
+  // The image goes into the folder `sub` of the disk folder when given.
+  Disk(int cylinders, int heads, const char* cnf, const std::string& sub = "")
+      : image(dir / (sub.empty() ? "" : sub + "/") + "disk.img"), heads(heads) {
+    fs::create_directories(fs::path(image).parent_path());
     make_image(image, cylinders, heads);
     write_file(dir / "RIVUZAZ.CNF", cnf);
   }
@@ -108,7 +111,8 @@ void expect_usable(Disk& d, int cyl, int head, int sec) {
   EXPECT_EQ(leftovers(d.dir.path()), std::vector<std::string>{});
   const std::string dump = "DUMP " + std::to_string(cyl) + " " + std::to_string(head) + " " + std::to_string(sec);
   ChildResult r = session(d.dir.path(), d.image, dump + "\nEXIT\n");
-  EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << r.err;
+  EXPECT_TRUE(r.exited && r.status == 0) << r.describe();
+  EXPECT_EQ(r.err, "");
   EXPECT_THAT(r.out, HasSubstr("Cmd: "));
   EXPECT_THAT(r.out, HasSubstr(dump_head(read_block(d.image, d.block(cyl, head, sec)))));
 }
@@ -116,7 +120,9 @@ void expect_usable(Disk& d, int cyl, int head, int sec) {
 // SIGKILL at seeded moments of each long write: every sector the
 // controller had acknowledged is in the image, and the disk still works.
 // The program is paced by its acknowledgement log, so "the moment after
-// log line N" is a place in the command, not a time.
+// log line N" is a place in the command, not a time. The image sits in a
+// folder of long names so that each log line is long and the log's pipe
+// holds only a few: the kill lands within a few writes of line N.
 TEST(Kill, EveryAcknowledgedSectorSurvivesAndTheDiskStillWorks) {
   struct Row {
     const char* command;
@@ -124,7 +130,7 @@ TEST(Kill, EveryAcknowledgedSectorSurvivesAndTheDiskStillWorks) {
   const Row rows[] = {{"FORMAT ALL\nYES\n"}, {"WRTCHK ALL\nYES\n"}, {"INIT ALL\nYES\n\n\n\n"}};
   const unsigned seeds[] = {11, 23, 37, 41, 59};
   auto prepared = [] {
-    auto d = std::make_unique<Disk>(30, 4, kSmallCnf);
+    auto d = std::make_unique<Disk>(30, 4, kSmallCnf, std::string(240, 'k') + "/" + std::string(240, 'k'));
     d->prepare("CLEARAST\nFORMAT ALL\nYES\nINIT 1\nYES\nONE\n");
     return d;
   };
