@@ -122,9 +122,10 @@ struct Case {
   const char* name;
   string input;
   int status;
-  string err;                 // the whole of standard error (see kAny)
-  std::vector<string> out;    // pieces of standard output, in order
-  std::vector<string> absent = {}; // pieces standard output must not show after the first prompt
+  string err;              // the whole of standard error (see kAny)
+  std::vector<string> out; // pieces of standard output, in order
+  // Pieces that standard output must not show after the first prompt.
+  std::vector<string> absent = {};
   std::function<void(Rig&)> prep = nullptr;
   std::vector<string> args = {"--disk0", "disk.img"};
 };
