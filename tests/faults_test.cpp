@@ -348,6 +348,21 @@ TEST(HostFileFaults, EachIsAControllerErrorThenTheCauseAndTheDiskStillLoads) {
        {"Formatting logical drive 2"},
        "cannot write: No space left on device",
        [](Disk& d) { EXPECT_FALSE(track_of(d.image, 10, 0).formatted); }},
+      // A write fault ends the check at once; the sector it hit is listed,
+      // but its track cannot be marked on the full disk, and the table is
+      // not written when the operator gives up.
+      {"the host disk fills up during WRTCHK",
+       formatted,
+       {F::kPwrite, ENOSPC, "disk.img", track40},
+       "WRTCHK 1\nYES\nEXIT\nNO\n",
+       {"Bad sector at Cyl 10, Head 0, Sector 0: appended to AST\n", "\aWrite fault error\n",
+        "\aCan't mark bad blocks. Try again (YES/NO) [NO]: "},
+       {"Sector 1: appended", "Checking pattern # 2"},
+       "cannot write: No space left on device",
+       [](Disk& d) {
+         ChildResult r = session(d.dir.path(), d.image, "DISPLAY\nEXIT\n");
+         EXPECT_THAT(r.out, HasSubstr("\nAST is empty\n"));
+       }},
       {"the host file system turns read-only before INIT",
        formatted,
        {F::kPwrite, EROFS, "disk.img"},
