@@ -72,9 +72,8 @@ int wrrange(State& st, int16_t lun) {
 }
 
 void dordchk(State& st, int16_t count, char** words) {
-  uint8_t set = lunits(st, count, words);
+  uint8_t set = lunitgo(st, count, words, false); // reading changes nothing: no question
   if (set == 0) return;
-  if (!unitrestore(st, 1)) return;
   for (int16_t u = 0; u < 8; ++u) {
     if (!(set & (1u << u))) continue;
     outf(st, "\nChecking logical drive %d...\n", u);
@@ -83,10 +82,8 @@ void dordchk(State& st, int16_t count, char** words) {
 }
 
 void dowrtchk(State& st, int16_t count, char** words) {
-  uint8_t set = lunits(st, count, words);
+  uint8_t set = lunitgo(st, count, words, true);
   if (set == 0) return;
-  if (lucount(set) > 0 && !confirm(st)) return;
-  if (!unitrestore(st, 1)) return;
   for (int16_t u = 0; u < 8; ++u) {
     if (!(set & (1u << u))) continue;
     outf(st, "\nChecking logical drive %d...\n", u);

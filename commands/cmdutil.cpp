@@ -1,5 +1,7 @@
 #include "commands/cmdutil.h"
 
+#include "config/model.h"
+#include "hdc/driveops.h"
 #include "shell/conutil.h"
 
 namespace rz {
@@ -29,6 +31,15 @@ int getchs(State& st, int16_t count, char** words) {
   st.curhead = static_cast<uint8_t>(head);
   st.cursec = static_cast<uint8_t>(sec);
   return 1;
+}
+
+uint8_t lunitgo(State& st, int16_t count, char** words, bool ask) {
+  uint8_t set = lunits(st, count, words);
+  if (set == 0) return 0;
+  // Every selected unit counts, so the question is always asked.
+  if (ask && lucount(set) > 0 && !confirm(st)) return 0;
+  if (!unitrestore(st, 1)) return 0;
+  return set;
 }
 
 } // namespace rz

@@ -13,4 +13,10 @@ namespace rz {
 // gives 1; otherwise prints why and gives 0.
 int getchs(State& st, int16_t count, char** words);
 
+// The start of the commands that take a lunit set (FORMAT, RDCHK, WRTCHK,
+// INIT): the set from the words, the confirmation when `ask` is set, and
+// the restore. Gives the set, or 0 when the command ends here (having
+// said why).
+uint8_t lunitgo(State& st, int16_t count, char** words, bool ask);
+
 } // namespace rz

@@ -1,6 +1,7 @@
 // FORMAT and CLEARAST, and the track-range formatter they share.
 #include "ast/ast.h"
 #include "ast/mark.h"
+#include "commands/cmdutil.h"
 #include "commands/commands.h"
 #include "config/model.h"
 #include "hdc/driveops.h"
@@ -37,10 +38,8 @@ int fmtrange(State& st, int16_t lun) {
 }
 
 void doformat(State& st, int16_t count, char** words) {
-  uint8_t set = lunits(st, count, words);
+  uint8_t set = lunitgo(st, count, words, true);
   if (set == 0) return;
-  if (lucount(set) > 0 && !confirm(st)) return;
-  if (!unitrestore(st, 1)) return;
   for (int16_t u = 0; u < 8; ++u) {
     if (!(set & (1u << u))) continue;
     outf(st, "\nFormatting logical drive %d...\n", u);

@@ -51,10 +51,8 @@ void wrdir(State& st, int16_t dirblks, const char* label) {
 }
 
 void doinit(State& st, int16_t count, char** words) {
-  uint8_t set = lunits(st, count, words);
+  uint8_t set = lunitgo(st, count, words, true);
   if (set == 0) return;
-  if (lucount(set) > 0 && !confirm(st)) return;
-  if (!unitrestore(st, 1)) return;
   for (int16_t u = 0; u < 8; ++u) {
     if (!(set & (1u << u))) continue;
     ludef* lu = gldp(st, st.curdrv, u);
