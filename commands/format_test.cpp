@@ -150,7 +150,9 @@ TEST(Format, CtrlBreakKeepsTheTracksDoneAndTheirEntriesDropped) {
   for (int t = 1; t <= 20; ++t) {
     TrackFormat f = r.track(t / 4, t % 4);
     bool now = order(f) == std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-    if (now) EXPECT_EQ(done, t - 1) << "tracks are formatted in order";
+    if (now) {
+      EXPECT_EQ(done, t - 1) << "tracks are formatted in order";
+    }
     done += now;
   }
   EXPECT_GT(done, 2);
