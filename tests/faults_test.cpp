@@ -124,10 +124,7 @@ void expect_usable(Disk& d, int cyl, int head, int sec) {
 // folder of long names so that each log line is long and the log's pipe
 // holds only a few: the kill lands within a few writes of line N.
 TEST(Kill, EveryAcknowledgedSectorSurvivesAndTheDiskStillWorks) {
-  struct Row {
-    const char* command;
-  };
-  const Row rows[] = {{"FORMAT ALL\nYES\n"}, {"WRTCHK ALL\nYES\n"}, {"INIT ALL\nYES\n\n\n\n"}};
+  const char* const commands[] = {"FORMAT ALL\nYES\n", "WRTCHK ALL\nYES\n", "INIT ALL\nYES\n\n\n\n"};
   const unsigned seeds[] = {11, 23, 37, 41, 59};
   auto prepared = [] {
     auto d = std::make_unique<Disk>(30, 4, kSmallCnf, std::string(240, 'k') + "/" + std::string(240, 'k'));
@@ -145,11 +142,11 @@ TEST(Kill, EveryAcknowledgedSectorSurvivesAndTheDiskStillWorks) {
     c.time_limit_seconds = 10;
     return c;
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.command);
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
     // A run to the end tells how many log lines the command writes.
     auto whole = prepared();
-    PacedSpec c = spec(*whole, row.command);
+    PacedSpec c = spec(*whole, command);
     c.triggers = {{"Cmd: ", 0, 0}, {"Cmd: ", 0, SIGKILL}};
     PacedResult full = run_paced(c);
     ASSERT_EQ(full.fired_out.size(), 2u) << full.describe() << "\n" << full.err;
@@ -162,7 +159,7 @@ TEST(Kill, EveryAcknowledgedSectorSurvivesAndTheDiskStillWorks) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ": killed after acknowledgement log line " +
                    std::to_string(at) + " of " + std::to_string(full.ack_lines));
       auto d = prepared();
-      c = spec(*d, row.command);
+      c = spec(*d, command);
       c.triggers = {{"", at, SIGKILL}};
       PacedResult r = run_paced(c);
       ASSERT_TRUE(!r.exited && r.status == SIGKILL && !r.timed_out) << r.describe() << "\n" << r.err;
@@ -239,7 +236,8 @@ TEST(CtrlC, DuringTheSaveAtExitTheProgramEndsWithStatusZero) {
   Disk d(1024, 2, kLongCnf);
   d.prepare("CLEARAST\nFORMAT 0\nYES\n");
   std::string bad;
-  for (int cyl = 10; cyl < 70; ++cyl) bad += "BADSECTOR " + std::to_string(cyl) + " " + std::to_string(cyl % 2) + " 4\n";
+  for (int cyl = 10; cyl < 70; ++cyl)
+    bad += "BADSECTOR " + std::to_string(cyl) + " " + std::to_string(cyl % 2) + " 4\n";
   ChildSpec c;
   c.program = kProgram;
   c.args = {"--disk0", d.image};
@@ -330,7 +328,7 @@ TEST(HostFileFaults, EachIsAControllerErrorThenTheCauseAndTheDiskStillLoads) {
   const Row rows[] = {
       {"the host disk fills up in the middle of a track format",
        "",
-       {F::kPwrite, ENOSPC, "disk.img", track40, -1, -1, true},
+       {.call = F::kPwrite, .err = ENOSPC, .file = "disk.img", .from = track40, .half_first = true},
        formatted + "EXIT\n",
        {"Formatting logical drive 1...\n\rCyl:   8\rCyl:   9\rCyl:  10\n", "\aWrite fault error\n",
         "\aFormat error - aborting\n"},
@@ -342,7 +340,7 @@ TEST(HostFileFaults, EachIsAControllerErrorThenTheCauseAndTheDiskStillLoads) {
        }},
       {"the host disk fills up when the track's format is recorded",
        "",
-       {F::kPwrite, ENOSPC, "disk.img.trk", track_record_offset({30, 4}, 10, 0)},
+       {.call = F::kPwrite, .err = ENOSPC, .file = "disk.img.trk", .from = track_record_offset({30, 4}, 10, 0)},
        formatted + "EXIT\n",
        {"\rCyl:  10\n", "\aWrite fault error\n", "\aFormat error - aborting\n"},
        {"Formatting logical drive 2"},
@@ -353,7 +351,7 @@ TEST(HostFileFaults, EachIsAControllerErrorThenTheCauseAndTheDiskStillLoads) {
       // not written when the operator gives up.
       {"the host disk fills up during WRTCHK",
        formatted,
-       {F::kPwrite, ENOSPC, "disk.img", track40},
+       {.call = F::kPwrite, .err = ENOSPC, .file = "disk.img", .from = track40},
        "WRTCHK 1\nYES\nEXIT\nNO\n",
        {"Bad sector at Cyl 10, Head 0, Sector 0: appended to AST\n", "\aWrite fault error\n",
         "\aCan't mark bad blocks. Try again (YES/NO) [NO]: "},
@@ -365,7 +363,7 @@ TEST(HostFileFaults, EachIsAControllerErrorThenTheCauseAndTheDiskStillLoads) {
        }},
       {"the host file system turns read-only before INIT",
        formatted,
-       {F::kPwrite, EROFS, "disk.img"},
+       {.call = F::kPwrite, .err = EROFS, .file = "disk.img"},
        "INIT 1\nYES\nEXIT\nNO\n",
        {"\aWrite fault error\n", "\aCan't write boot record\n", "\aCan't write AST.  Try again (YES/NO) [NO]: "},
        {"Volume name"},
@@ -373,7 +371,7 @@ TEST(HostFileFaults, EachIsAControllerErrorThenTheCauseAndTheDiskStillLoads) {
        nullptr},
       {"half a track of the host file cannot be read during RDCHK",
        formatted,
-       {F::kPread, EIO, "disk.img", track40, track40 + 8 * kSectorSize},
+       {.call = F::kPread, .err = EIO, .file = "disk.img", .from = track40, .to = track40 + 8 * kSectorSize},
        "RDCHK 1\nEXIT\n",
        {"Bad sector at Cyl 10, Head 0, Sector 0: appended to AST\n",
         "Bad sector at Cyl 10, Head 0, Sector 7: appended to AST\n", "\aUncorrectable data error\n",
@@ -382,13 +380,14 @@ TEST(HostFileFaults, EachIsAControllerErrorThenTheCauseAndTheDiskStillLoads) {
        "cannot read: Input/output error",
        [](Disk& d) {
          // EXIT mapped the failing sectors out.
-         for (const SectorId& id : track_of(d.image, 10, 0).ids) EXPECT_EQ(id.flag, id.sec < 8 ? kIdBad : 0) << int(id.sec);
+         for (const SectorId& id : track_of(d.image, 10, 0).ids)
+           EXPECT_EQ(id.flag, id.sec < 8 ? kIdBad : 0) << int(id.sec);
        }},
       // Every sector of the track listed: nothing is left to measure its
       // interleave on, and the save still goes through.
       {"a whole track of the host file cannot be read during RDCHK",
        formatted,
-       {F::kPread, EIO, "disk.img", track40, track40 + kTrackBytes},
+       {.call = F::kPread, .err = EIO, .file = "disk.img", .from = track40, .to = track40 + kTrackBytes},
        "RDCHK 1\nEXIT\n",
        {"Bad sector at Cyl 10, Head 0, Sector 0: appended to AST\n",
         "Bad sector at Cyl 10, Head 0, Sector 16: appended to AST\n", "Marking sectors found in AST\n"},
@@ -404,7 +403,7 @@ TEST(HostFileFaults, EachIsAControllerErrorThenTheCauseAndTheDiskStillLoads) {
        }},
       {"the table's block fails once at EXIT and the retry writes it",
        formatted,
-       {F::kPwrite, EIO, "disk.img", 0, kSectorSize, 1},
+       {.call = F::kPwrite, .err = EIO, .file = "disk.img", .from = 0, .to = kSectorSize, .times = 1},
        "BADSECTOR 10 0 3\nEXIT\nYES\n",
        {"Marking sectors found in AST\n", "\aWrite fault error\n", "\aCan't write AST.  Try again (YES/NO) [NO]: "},
        {},
@@ -446,7 +445,7 @@ TEST(HostFileFaults, AReadOnlyImageIsRefusedAtTheStart) {
   const std::string image = dir / "disk.img";
   make_image(image, 30, 4);
   FaultyIo io;
-  io.faults = {{FaultyIo::kOpenWrite, EROFS, "disk.img"}};
+  io.faults = {{.call = FaultyIo::kOpenWrite, .err = EROFS, .file = "disk.img"}};
   MachineOptions opt;
   opt.disk0 = {image};
   opt.io = &io;
@@ -465,11 +464,14 @@ TEST(HostFileFaults, AFailedDescriptionReplaceKeepsTheOldOne) {
     std::string error;
   };
   const Row rows[] = {
-      {"the disk fills up half way through", {F::kPwrite, ENOSPC, "", 0, -1, -1, true},
+      {"the disk fills up half way through",
+       {.call = F::kPwrite, .err = ENOSPC, .half_first = true},
        "cannot write: No space left on device"},
-      {"the file system is read-only", {F::kOpenWrite, EROFS, ""}, "cannot create: Read-only file system"},
-      {"the flush fails", {F::kFsync, EIO, ""}, "cannot write: Input/output error"},
-      {"the replace fails", {F::kRename, EIO, "disk.img.json"}, "cannot write: Input/output error"},
+      {"the file system is read-only", {.call = F::kOpenWrite, .err = EROFS}, "cannot create: Read-only file system"},
+      {"the flush fails", {.call = F::kFsync, .err = EIO}, "cannot write: Input/output error"},
+      {"the replace fails",
+       {.call = F::kRename, .err = EIO, .file = "disk.img.json"},
+       "cannot write: Input/output error"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -22,7 +22,7 @@ class FaultyIo final : public FileIo {
   struct Fault {
     Call call;
     int err;                 // the errno the call fails with
-    std::string file;        // only on a path ending in this; empty: any
+    std::string file = "";   // only on a path ending in this; empty: any
     off_t from = 0;          // pread, pwrite: only calls reaching this offset
     off_t to = -1;           // ... and starting before this one (-1: no end)
     int times = -1;          // how many calls fail; -1: every one
