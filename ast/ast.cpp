@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ast/altmove.h"
 #include "config/model.h"
 #include "hdc/driveops.h"
 #include "hdc/taskfile.h"
@@ -66,6 +67,14 @@ void astadd(State& st) {
   if (st.astcnt > 1) astsort(st);
   st.astdirty = 1;
   outf(st, "appended to AST\n");
+  // The entries after the new one now have the next block as their
+  // alternate: their data moves up with them.
+  for (uint16_t i = 0; i < astn(st); ++i) {
+    if (iscur(st, st.astab[i])) {
+      altins(st, uint16_t(i + 1));
+      break;
+    }
+  }
 }
 
 int16_t astcmp(const astent& a, const astent& b) {
@@ -92,12 +101,14 @@ void astdeltrk(State& st) {
   uint16_t end = first;
   while (end < n && ontrk(st.astab[end])) ++end;
   // Moving later entries down gives them other alternates: the table
-  // must be written (and its tracks marked) again.
+  // must be written (and its tracks marked) again, and their data follows
+  // them down.
   for (uint16_t from = end; from < n; ++from) {
     st.astab[first + (from - end)] = st.astab[from];
     st.astdirty = 1;
   }
   st.astcnt = uint8_t(n - (end - first));
+  if (end < n) altdel(st, uint16_t(first + 1), uint16_t(end - first), n);
 }
 
 uint16_t wrsec(State& st) {

@@ -1,0 +1,357 @@
+// The alternates' data follows the entries when the table's positions
+// change: an insertion in front of others, a track's entries dropped by
+// a format, a surface check that lists a sector in the middle, and a
+// whole session where a second unit's FAT sits in an alternate.
+#include "ast/altmove.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "ast/ast.h"
+#include "ast/ast_rig.h"
+#include "commands/commands.h"
+#include "config/model.h"
+#include "shell/unwind.h"
+
+namespace rz::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string badline(const astent& e) {
+  return "\nBad sector at Cyl " + std::to_string(e.cyl) + ", Head " + std::to_string(e.head) + ", Sector " +
+         std::to_string(e.sec) + ": ";
+}
+
+// Entry e's data as the companion driver finds it: in the block of e's
+// position in the table.
+Bytes altof(AstRig& r, const astent& e) {
+  std::vector<astent> t = r.table();
+  auto it = std::find(t.begin(), t.end(), e);
+  if (it == t.end()) {
+    ADD_FAILURE() << "not listed: " << testing::PrintToString(e);
+    return {};
+  }
+  return read_block(r.img, (it - t.begin()) + 1);
+}
+
+// Lists the entries and writes data(i) for entry i through wrsec, as INIT
+// writes a listed sector.
+void listwith(AstRig& r, const std::vector<astent>& entries, int seed) {
+  r.list(entries);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Bytes d = pattern(seed + int(i));
+    r.at(entries[i].cyl, entries[i].head, entries[i].sec);
+    r.st.curbuf = d.data();
+    ASSERT_EQ(wrsec(r.st), 0) << i;
+  }
+}
+
+// What the caller had in hand before, and must find again after.
+struct Hand {
+  explicit Hand(AstRig& r) : r(r) {
+    r.st.curbuf = mine.data();
+    r.st.hderrno = 12; // the failure that made a surface check list it
+  }
+  void check(int16_t cyl, uint8_t head, uint8_t sec) const {
+    EXPECT_EQ(r.st.curcyl, cyl);
+    EXPECT_EQ(r.st.curhead, head);
+    EXPECT_EQ(r.st.cursec, sec);
+    EXPECT_EQ(r.st.curbuf, mine.data());
+    EXPECT_EQ(r.st.hderrno, 12);
+  }
+  AstRig& r;
+  Bytes mine = Bytes(512, 0x5A);
+};
+
+const std::vector<astent> kOld{{10, 1, 9}, {10, 2, 5}, {20, 0, 3}};
+
+TEST(Altmove, AnInsertionKeepsEveryEntrysDataAndGivesTheNewOneItsOwn) {
+  struct Case {
+    const char* name;
+    astent add;
+    DefectKind kind; // of the newly listed sector
+    bool own;        // its alternate then holds its data, else what it held
+  };
+  const Case cases[] = {
+      {"in front, reads", {3, 1, 1}, DefectKind::none, true},
+      {"in front, corrected read", {3, 1, 1}, DefectKind::correctable, true},
+      {"in front, unreadable", {3, 1, 1}, DefectKind::uncorrectable, false},
+      {"in front, no ID", {3, 1, 1}, DefectKind::no_id, false},
+      {"in the middle, reads", {10, 2, 0}, DefectKind::none, true},
+      {"in the middle, unreadable", {10, 2, 0}, DefectKind::uncorrectable, false},
+      {"last: nothing moves", {30, 3, 16}, DefectKind::none, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AstRig r;
+    r.format(0, 0);
+    r.format(c.add.cyl, c.add.head);
+    listwith(r, kOld, 40);
+    const Bytes mine = pattern(7);
+    ASSERT_EQ(r.put(c.add.cyl, c.add.head, c.add.sec, mine), 0);
+    if (c.kind != DefectKind::none) r.defect(c.add.cyl, c.add.head, c.add.sec, c.kind);
+    std::vector<astent> after = kOld;
+    after.push_back(c.add);
+    std::sort(after.begin(), after.end(), [](const astent& a, const astent& b) { return astcmp(a, b) < 0; });
+    const int64_t k = std::find(after.begin(), after.end(), c.add) - after.begin() + 1;
+    const Bytes held = read_block(r.img, k);
+
+    r.at(c.add.cyl, c.add.head, c.add.sec);
+    Hand hand(r);
+    astadd(r.st);
+
+    EXPECT_EQ(r.out(), badline(c.add) + "appended to AST\n");
+    EXPECT_EQ(r.err(), "");
+    EXPECT_EQ(r.table(), after);
+    hand.check(c.add.cyl, c.add.head, c.add.sec);
+    for (size_t i = 0; i < kOld.size(); ++i) EXPECT_EQ(altof(r, kOld[i]), pattern(40 + int(i))) << i;
+    EXPECT_EQ(read_block(r.img, k), c.own ? mine : held);
+  }
+}
+
+TEST(Altmove, TheDataWrittenThroughWrsecReadsBackThroughTheNewTable) {
+  AstRig r;
+  r.format(0, 0);
+  listwith(r, kOld, 60);
+  r.at(3, 1, 1); // unformatted: it does not read
+  astadd(r.st);
+  // What a listed sector's writer put in is what its alternate gives now.
+  for (size_t i = 0; i < kOld.size(); ++i) {
+    std::vector<astent> t = r.table();
+    int64_t pos = std::find(t.begin(), t.end(), kOld[i]) - t.begin() + 1;
+    int16_t cyl;
+    uint8_t head, sec;
+    blk2chs(r.st, uint32_t(pos), &cyl, &head, &sec);
+    Bytes got;
+    EXPECT_EQ(r.get(cyl, head, sec, &got), 0);
+    EXPECT_EQ(got, pattern(60 + int(i))) << i;
+  }
+}
+
+TEST(Altmove, AFailedCopyIsSilentAndTheOthersStillMove) {
+  AstRig r;
+  r.format(0, 0);
+  listwith(r, kOld, 80);
+  r.defect(0, 0, 2, DefectKind::uncorrectable); // the second alternate no longer reads
+  const Bytes stale = read_block(r.img, 3);
+  r.at(3, 1, 1);
+  Hand hand(r);
+  astadd(r.st);
+  EXPECT_EQ(r.out(), badline({3, 1, 1}) + "appended to AST\n");
+  EXPECT_EQ(r.err(), "");
+  hand.check(3, 1, 1);
+  EXPECT_EQ(altof(r, kOld[2]), pattern(82)) << "moved before the failure";
+  EXPECT_EQ(read_block(r.img, 2), pattern(80)) << "moved after the failure";
+  // The entry whose alternate could not be read finds what block 3 held.
+  EXPECT_EQ(read_block(r.img, 3), stale);
+}
+
+TEST(Altmove, DroppingATracksEntriesMovesTheLaterDataDown) {
+  struct Case {
+    astent trk;
+    std::vector<astent> left;
+  };
+  const std::vector<astent> table{{3, 1, 1}, {5, 0, 2}, {5, 0, 9}, {7, 2, 3}};
+  const Case cases[] = {
+      {{5, 0, 0}, {{3, 1, 1}, {7, 2, 3}}},
+      {{3, 1, 0}, {{5, 0, 2}, {5, 0, 9}, {7, 2, 3}}},
+      {{7, 2, 0}, {{3, 1, 1}, {5, 0, 2}, {5, 0, 9}}},
+      {{4, 0, 0}, table},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.trk));
+    AstRig r;
+    r.format(0, 0);
+    listwith(r, table, 20);
+    r.at(c.trk.cyl, c.trk.head, 6);
+    Hand hand(r);
+    astdeltrk(r.st);
+    EXPECT_EQ(r.table(), c.left);
+    hand.check(c.trk.cyl, c.trk.head, 6);
+    for (const astent& e : c.left) {
+      int i = int(std::find(table.begin(), table.end(), e) - table.begin());
+      EXPECT_EQ(altof(r, e), pattern(20 + i)) << testing::PrintToString(e);
+    }
+    EXPECT_EQ(r.out() + r.err(), "");
+  }
+}
+
+TEST(Altmove, NothingMovesWhileTheTableIsNotValid) {
+  AstRig r;
+  r.format(0, 0);
+  listwith(r, kOld, 30);
+  const Bytes b1 = read_block(r.img, 1), b2 = read_block(r.img, 2);
+  r.st.astvalid = 0;
+  r.at(10, 1, 0);
+  astdeltrk(r.st);
+  EXPECT_EQ(read_block(r.img, 1), b1);
+  EXPECT_EQ(read_block(r.img, 2), b2);
+}
+
+// A surface check of two tracks, (10,0) and (10,1), finds (10,1,5) and
+// lists it between two entries: the walk goes on filling its track
+// buffer, the error report shows the command that failed, and the later
+// entry's data moves up.
+TEST(Altmove, ASurfaceCheckListingInTheMiddleGoesOnUntouched) {
+  struct Case {
+    const char* name;
+    bool write; // WRTCHK, else RDCHK
+    DefectKind kind;
+    bool reads; // the sector's own data still reads
+  };
+  const Case cases[] = {
+      {"read check, uncorrectable", false, DefectKind::uncorrectable, false},
+      {"read check, corrected", false, DefectKind::correctable, true},
+      {"write check, no ID", true, DefectKind::no_id, false},
+      {"write check, write fault (aborts)", true, DefectKind::write_fault, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The same walk with an entry after the new one, and without.
+    std::string out[2], err[2];
+    for (int after = 0; after < 2; ++after) {
+      AstRig r;
+      r.lu[1].scyl = 10, r.lu[1].shead = 0, r.lu[1].ntrks = 2;
+      r.format(0, 0);
+      for (uint8_t h = 0; h < 2; ++h) {
+        r.format(10, h);
+        for (uint8_t s = 0; s < 17; ++s) ASSERT_EQ(r.put(10, h, s, pattern(100 + h * 17 + s)), 0);
+      }
+      std::vector<astent> before{{3, 1, 1}};
+      if (after) before.push_back({20, 0, 3});
+      listwith(r, before, 50);
+      r.defect(10, 1, 5, c.kind);
+      r.out();
+
+      try {
+        if (c.write)
+          wrrange(r.st, 1);
+        else
+          rdrange(r.st, 1);
+      } catch (const Unwind&) {
+        EXPECT_EQ(c.kind, DefectKind::write_fault) << "only a write fault aborts";
+      }
+
+      out[after] = r.out();
+      err[after] = r.err();
+      std::vector<astent> want{{3, 1, 1}, {10, 1, 5}};
+      if (after) want.push_back({20, 0, 3});
+      EXPECT_EQ(r.table(), want);
+      for (uint8_t s = 0; s < 17 && !c.write; ++s) {
+        if (s == 5 && !c.reads) continue;
+        Bytes slot(r.st.secbuf.begin() + s * 512, r.st.secbuf.begin() + (s + 1) * 512);
+        EXPECT_EQ(slot, pattern(117 + s)) << "slot " << int(s);
+      }
+      EXPECT_EQ(altof(r, {3, 1, 1}), pattern(50));
+      if (after) {
+        EXPECT_EQ(altof(r, {20, 0, 3}), pattern(51));
+        if (c.reads) {
+          EXPECT_EQ(altof(r, {10, 1, 5}), pattern(117 + 5));
+        }
+      }
+    }
+    EXPECT_NE(out[1].find(badline({10, 1, 5}) + "appended to AST\n"), std::string::npos) << out[1];
+    EXPECT_EQ(out[1], out[0]);
+    EXPECT_EQ(err[1], err[0]);
+  }
+}
+
+// The user's case: two units INITialised, unit 1's first FAT sector
+// listed and written to its alternate, then a WRTCHK of unit 0 finds a
+// sector that sorts before it.
+//
+// TWO UNIT 40x4, one alternate track: unit 0 has tracks 1 to 60, unit 1
+// starts at track 61 = (15,1), its boot record in block 1037 and its
+// first FAT sector (15,1,1) in block 1038; it has 99 tracks.
+constexpr int64_t kUnit1 = 1037, kUnit1Blocks = 99 * 17;
+
+int sh(const std::string& cmd, std::string* out) {
+  out->clear();
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return -1;
+  char buf[512];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out->append(buf, n);
+  int st = pclose(p);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// The AST record's entries in block 0 of the image.
+std::vector<astent> recorded(const std::string& img) {
+  Bytes b = read_block(img, 0);
+  std::vector<astent> v;
+  for (int k = 0; k < b[51]; ++k) {
+    const uint8_t* p = &b[52 + 4 * k];
+    v.push_back({int16_t(p[0] | p[1] << 8), p[2], p[3]});
+  }
+  return v;
+}
+
+// Unit 1 as the companion driver reads it: a listed sector from its
+// alternate. Written to `vol` for the FAT tools.
+Bytes driverview(const std::string& img, const std::string& vol) {
+  std::vector<astent> ast = recorded(img);
+  Bytes all;
+  for (int64_t b = kUnit1; b < kUnit1 + kUnit1Blocks; ++b) {
+    int64_t from = b;
+    for (size_t i = 0; i < ast.size(); ++i)
+      if ((ast[i].cyl * 4 + ast[i].head) * 17 + ast[i].sec == b) from = int64_t(i) + 1;
+    Bytes d = read_block(img, from);
+    all.insert(all.end(), d.begin(), d.end());
+  }
+  std::ofstream(vol, std::ios::binary).write(reinterpret_cast<const char*>(all.data()), std::streamsize(all.size()));
+  return all;
+}
+
+TEST(Altmove, AUnitsFatInAnAlternateSurvivesABadSectorFoundInFrontOfIt) {
+  Session prep("\n\n\n2\n\n\n"
+               "CLEARAST\nFORMAT ALL\nYES\nBADSECTOR 15 1 1\nINIT ALL\nYES\nZERO\nONE\nEXIT\n");
+  const std::string img = prep.image("disk0.img", 40, 4);
+  copy_source_file("commands/testdata/cmd_disks.cnf", prep.dir / "RIVUZAZ.CNF");
+  ASSERT_EQ(prep.run(), 0) << prep.err();
+  ASSERT_EQ(prep.err(), "");
+  prep.close();
+  ASSERT_EQ(read_block(img, 1)[0], 0xF8) << "the FAT went to the first alternate";
+
+  add_defect(img, 3, 2, 5, DefectKind::uncorrectable);
+  Session check("\n\n\n2\n\n\nWRTCHK 0\nYES\nEXIT\n");
+  check.opt.disk0 = {img};
+  copy_source_file("commands/testdata/cmd_disks.cnf", check.dir / "RIVUZAZ.CNF");
+  ASSERT_EQ(check.run(), 0) << check.err();
+  EXPECT_NE(check.out().find(badline({3, 2, 5}) + "appended to AST\n"), std::string::npos);
+  check.close();
+
+  EXPECT_EQ(recorded(img), (std::vector<astent>{{3, 2, 5}, {15, 1, 1}}));
+  const std::string vol = check.dir / "unit1.img";
+  Bytes view = driverview(img, vol);
+  Bytes fat0(view.begin() + 512, view.begin() + 1024);
+  Bytes want(512, 0);
+  want[0] = 0xF8, want[1] = 0xFF, want[2] = 0xFF;
+  EXPECT_EQ(fat0, want) << "unit 1's first FAT sector, through its alternate";
+
+  std::string out;
+  EXPECT_EQ(sh("mdir -i " + vol + " ::", &out), 0) << out;
+  EXPECT_NE(out.find("Volume in drive : is ONE"), std::string::npos) << out;
+  // Exit status 1 is accepted when the label, which the boot record does
+  // not carry, is the only finding.
+  int rc = sh("fsck.fat -n " + vol, &out);
+  EXPECT_TRUE(rc == 0 || rc == 1) << out;
+  std::string rest = std::regex_replace(out, std::regex("fsck.fat [^\n]*\n"), "");
+  rest = std::regex_replace(rest, std::regex("Volume label 'ONE' stored in root directory and label '' stored in "
+                                             "boot sector and different.\n  Auto-copying volume label from root "
+                                             "directory to boot sector.\n"),
+                            "");
+  rest = std::regex_replace(rest, std::regex("\nLeaving filesystem unchanged.\n"), "");
+  rest = std::regex_replace(rest, std::regex("[^\n]*unit1.img: 1 files, 0/[0-9]+ clusters\n"), "");
+  EXPECT_EQ(rest, "") << out;
+}
+
+} // namespace
+} // namespace rz::test
