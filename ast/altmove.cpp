@@ -3,9 +3,10 @@
 //
 // The moves run while a surface check walks its range with secbuf as its
 // track buffer and reports the failure that made it list a sector right
-// after: they use a buffer of their own, print nothing, and give back the
-// position registers, curbuf and hderrno. A block that cannot be read or
-// written is left as it is and the other moves go on.
+// after: they use a buffer of their own, print nothing, give back the
+// position registers, curbuf and hderrno, and end with the sector's own
+// command again so that the report shows its registers. A block that
+// cannot be read or written is left as it is and the other moves go on.
 #include "ast/altmove.h"
 
 #include <vector>
