@@ -81,13 +81,14 @@ bool wrotefault(State& st, const astent& e) {
 
 void altins(State& st, uint16_t k) {
   const uint16_t n = astn(st);
-  if (!st.astvalid || k < 1 || k >= n) return; // appended last: nothing moves
+  if (!st.astvalid || k < 1 || k > n) return;
   const astent e = st.astab[k - 1];
   const bool wf = wrotefault(st, e);
   uint8_t* const theirs = st.curbuf;
   Keep keep(st);
   std::vector<uint8_t> buf(st.secsize);
-  // From the last down, so that no block is overwritten before it moved.
+  // From the last down, so that no block is overwritten before it moved
+  // (none when the new entry is the last).
   for (uint32_t j = n - 1u; j >= k; --j) copyblk(st, j, j + 1, buf.data());
   atent(st, e, buf.data());
   const bool got = readok(hdread(st));

@@ -87,7 +87,8 @@ TEST(Altmove, AnInsertionKeepsEveryEntrysDataAndGivesTheNewOneItsOwn) {
       {"in front, no ID", {3, 1, 1}, DefectKind::no_id, false},
       {"in the middle, reads", {10, 2, 0}, DefectKind::none, true},
       {"in the middle, unreadable", {10, 2, 0}, DefectKind::uncorrectable, false},
-      {"last: nothing moves", {30, 3, 16}, DefectKind::none, false},
+      {"last, reads", {30, 3, 16}, DefectKind::none, true},
+      {"last, unreadable", {30, 3, 16}, DefectKind::uncorrectable, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

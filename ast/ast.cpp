@@ -68,7 +68,8 @@ void astadd(State& st) {
   st.astdirty = 1;
   outf(st, "appended to AST\n");
   // The entries after the new one now have the next block as their
-  // alternate: their data moves up with them.
+  // alternate: their data moves up with them, and the new one's own data
+  // goes to its alternate when it still reads.
   for (uint16_t i = 0; i < astn(st); ++i) {
     if (iscur(st, st.astab[i])) {
       altins(st, uint16_t(i + 1));
