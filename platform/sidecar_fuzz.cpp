@@ -90,7 +90,7 @@ void lay(fuzz::MemFs& fs, const uint8_t* data, size_t size) {
   const uint8_t flags = size ? data[0] : 0;
   const uint8_t* rest = size ? data + 1 : data;
   const size_t n = size ? size - 1 : 0;
-  const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(rest, 0, n));
+  const uint8_t* nul = n ? static_cast<const uint8_t*>(std::memchr(rest, 0, n)) : nullptr;
   const size_t textlen = nul ? size_t(nul - rest) : n;
   const std::string text(reinterpret_cast<const char*>(rest), textlen);
   std::vector<uint8_t> trk(nul ? nul + 1 : rest + n, rest + n);
