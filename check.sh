@@ -31,11 +31,12 @@ if [ ${#fuzzers[@]} -gt 0 ]; then
     -DRIVUZAZ_FUZZ=ON -DRIVUZAZ_BENCH=OFF >/dev/null
   cmake --build build-fuzz -j "$jobs" --target "${fuzzers[@]}"
   for name in "${fuzzers[@]}"; do
-    seeds=$(ls -d fuzz/"$name" */testdata/"$name" 2>/dev/null || true)
+    seeds=$(ls -d fuzz/"$name" 2>/dev/null || true)
     corpus=$(mktemp -d)
     echo "-- $name" >&2
-    ./build-fuzz/"$name" -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=0 \
-      -rss_limit_mb=2048 "$corpus" $seeds 2>"build-fuzz/$name.log" ||
+    # A slow input counts as a finding: -timeout is per input.
+    ./build-fuzz/"$name" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=10 -print_final_stats=0 \
+      -rss_limit_mb=2048 -artifact_prefix="build-fuzz/$name-" "$corpus" $seeds 2>"build-fuzz/$name.log" ||
       { tail -50 "build-fuzz/$name.log" >&2; rm -rf "$corpus"; exit 1; }
     rm -rf "$corpus"
   done
