@@ -202,8 +202,10 @@ void rdcnf(State& st) {
   std::string name;
   for (bool retry = false;; retry = true) {
     const char* answer = prompt(st, "Disk configuration filename", kNameLen, kDefaultName);
-    // Asking again at the end of input would try the default for ever.
-    if (retry && ateof(st) && std::strcmp(answer, kDefaultName) == 0) {
+    // Asking again at the end of input would try the default for ever. No
+    // answer gives the default itself; the name typed on a last line
+    // without a line end is an answer like any other.
+    if (retry && ateof(st) && answer == kDefaultName) {
       errf(st, "\aEnd of input\n");
       throw ProgramEnd{2};
     }

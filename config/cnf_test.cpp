@@ -348,6 +348,14 @@ TEST_F(Dialogue, EndsAtTheEndOfInputInsteadOfRetryingForEver) {
   }
 }
 
+TEST_F(Dialogue, TheDefaultNameTypedOnTheLastLineIsStillTried) {
+  file("RIVUZAZ.CNF", good);
+  Cnf r("a.cnf\nRIVUZAZ.CNF");
+  EXPECT_EQ(r.dialogue(), -1) << r.con.err();
+  EXPECT_EQ(r.con.err(), "\aCan't open: a.cnf\n");
+  EXPECT_STREQ(r.st.cnflist->dname, "GOOD");
+}
+
 TEST_F(Dialogue, ReportsWithTheNameTheOperatorGave) {
   file("bad.cnf", "BAD:305:128:305:3:5:1\n");
   file("empty.cnf", "");
