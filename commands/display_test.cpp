@@ -125,6 +125,19 @@ TEST(Dump, ShowsASectorAsThirtyTwoLines) {
   EXPECT_EQ(r.err(), "");
 }
 
+TEST(Dump, ReadsTheHeadAskedForWhenItRestoresTheUnitFirst) {
+  Rig r;
+  r.start();
+  r.prepare();
+  fill(r, 2, 0, 4, 0x30);
+  fill(r, 2, 2, 4, 0x41);
+  r.st.restored[r.st.curunit] = 0; // as after a failed restore at set-up
+  r.say("");
+  EXPECT_EQ(r.cmd(dodump, "2 2 4"), 0);
+  EXPECT_EQ(r.out().substr(0, 72), "0000  41 41 41 41 41 41 41 41-41 41 41 41 41 41 41 41 |AAAAAAAAAAAAAAAA|");
+  EXPECT_EQ(r.st.restored[r.st.curunit], 1);
+}
+
 TEST(Dump, RefusesBadAddressesWithoutReadingTheDisk) {
   struct Case {
     const char* args;
