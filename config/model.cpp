@@ -3,6 +3,9 @@
 // numbers and the logical-unit sets of command arguments.
 #include "config/model.h"
 
+#include <cstdio>
+
+#include "platform/console.h"
 #include "shell/conutil.h"
 #include "shell/unwind.h"
 
@@ -13,7 +16,10 @@ namespace {
 // A number that should never reach gldp: a consistency failure, not an
 // operator error, so no bell.
 [[noreturn]] void botch(State& st, int16_t lun, int16_t maxlun) {
-  errf(st, "gldp botch: lun=%d, maxlun=%d\n", lun, maxlun);
+  // Written directly: a pending break must not turn the end into an unwind.
+  char msg[64];
+  std::snprintf(msg, sizeof msg, "gldp botch: lun=%d, maxlun=%d\n", lun, maxlun);
+  if (st.con) st.con->err(msg);
   throw ProgramEnd{2};
 }
 

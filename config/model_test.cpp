@@ -72,6 +72,16 @@ TEST(Gldp, EndsTheProgramForANumberOutOfRange) {
   }
 }
 
+TEST(Gldp, EndsTheProgramEvenWithABreakPending) {
+  Drive t(3, 1, {10, 20, 30});
+  test::FakeBreak brk;
+  brk.arm();
+  brk.pending = 1;
+  t.st.brk = &brk;
+  EXPECT_THROW(gldp(t.st, &t.d, 5), ProgramEnd);
+  EXPECT_EQ(t.con.err(), "gldp botch: lun=5, maxlun=2\n");
+}
+
 TEST(Gldp, EndsTheProgramForAChainShorterThanMaxlun) {
   Drive t(3, 1, {10, 20});
   t.d.maxlun = 2; // a record missing: a consistency failure, not a crash
