@@ -20,10 +20,6 @@ namespace rz {
 
 namespace {
 
-constexpr uint16_t kCorrected = 7; // "Correctable data": the data came through
-
-bool readok(uint16_t rc) { return rc == 0 || rc == kCorrected; }
-
 // What the moves change and the caller goes on with.
 class Keep {
  public:

@@ -19,7 +19,6 @@ namespace {
 
 constexpr uint8_t kFill = 0xE5;
 constexpr uint8_t kBadFlag = 0x80;
-constexpr uint16_t kCorrected = 7; // "Correctable data": the data came through
 
 uint32_t trkbytes(const State& st) { return uint32_t(st.maxsec + 1) * st.secsize; }
 
@@ -73,7 +72,7 @@ int rdtrk(State& st) {
     st.cursec = s;
     st.curbuf = st.secbuf.data() + uint32_t(s) * st.secsize;
     uint16_t rc = hdread(st);
-    if (rc && rc != kCorrected && !listed(st, s)) {
+    if (!readok(rc) && !listed(st, s)) {
       hderror(st, 0);
       return 0;
     }

@@ -12,7 +12,6 @@
 namespace rz {
 
 namespace {
-constexpr uint16_t kCorrected = 7; // the controller corrected the data
 constexpr int kPerLine = 16;
 } // namespace
 
@@ -44,7 +43,7 @@ void dodump(State& st, int16_t count, char** words) {
   st.curbuf = st.secbuf.data();
   // The sector itself is read, even when it is listed in the AST.
   uint16_t rc = hdread(st);
-  if (rc != 0 && rc != kCorrected) {
+  if (!readok(rc)) {
     hderror(st, 0); // reported only: a fatal code does not unwind here
     return;
   }

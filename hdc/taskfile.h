@@ -46,6 +46,10 @@ enum : uint16_t {
   kFatal = 0x8000,
 };
 
+// A read that delivered its data: no error, or corrected data (code 7),
+// which DUMP and the bad-block marking take as success.
+inline bool readok(uint16_t code) { return code == kErrNone || code == kErrCorrected; }
+
 int hdload(State& st);
 uint8_t hdbusy(State& st, bool* timedout);
 uint8_t hdwait(State& st, bool* timedout);

@@ -11,7 +11,7 @@ uint8_t Controller::status() {
   return s;
 }
 
-uint8_t Controller::read_slow(unsigned off) {
+uint8_t Controller::read(unsigned off) {
   // While busy, every register reads as status; each read counts down
   // the modelled delay.
   if (busy_ > 0) {
@@ -33,7 +33,7 @@ uint8_t Controller::read_slow(unsigned off) {
   }
 }
 
-void Controller::write_slow(unsigned off, uint8_t v) {
+void Controller::write(unsigned off, uint8_t v) {
   switch (off) {
     case 0: break; // no transfer open: the byte is lost
     case 1: wpc_ = v; break;

@@ -58,25 +58,16 @@ class Controller {
 
   // The two drives (unit 0 and 1) stay owned by the caller; a null one
   // is a drive that is never ready. The sector buffer's transfer lives in
-  // `win`, the window of the bus the chip sits on (or the chip's own).
-  Controller(Drive* unit0, Drive* unit1, PortBus::Window* win = nullptr)
-      : drives_{unit0, unit1}, w_(win ? *win : own_) {}
+  // `win`, the window of the bus the chip sits on, which moves the data
+  // register's bytes itself while a transfer is open.
+  Controller(Drive* unit0, Drive* unit1, PortBus::Window& win) : drives_{unit0, unit1}, w_(win) {}
   Controller(const Controller&) = delete; // the transfer points into itself
   Controller& operator=(const Controller&) = delete;
 
-  // The data register is the hot path: one test and a buffer access.
-  uint8_t read(unsigned off) {
-    if (off == 0 && w_.rd != w_.rd_end) return *w_.rd++;
-    return read_slow(off);
-  }
-  void write(unsigned off, uint8_t v) {
-    if (off == 0 && w_.wr != w_.wr_end) {
-      *w_.wr++ = v;
-      if (w_.wr == w_.wr_end) execute();
-      return;
-    }
-    write_slow(off, v);
-  }
+  // Every access the bus window does not take: the data register only
+  // when no transfer is open.
+  uint8_t read(unsigned off);
+  void write(unsigned off, uint8_t v);
   // The last byte of a write transfer has arrived through the bus window.
   void transfer_filled() { execute(); }
 
@@ -86,8 +77,6 @@ class Controller {
   const std::string& host_error() const { return host_error_; }
 
  private:
-  uint8_t read_slow(unsigned off);
-  void write_slow(unsigned off, uint8_t v);
   uint8_t status();
   void command(uint8_t cmd);
   void execute(); // runs the command whose data has arrived
@@ -110,7 +99,6 @@ class Controller {
   Drive* drives_[2];
   Drive none_; // stands in for a missing drive
   // The open transfer into or out of buf_.
-  PortBus::Window own_;
   PortBus::Window& w_;
   uint8_t buf_[kSectorSize] = {};
   bool read_pending_ = false;    // the buffer opens to the host when busy falls

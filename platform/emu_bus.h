@@ -15,7 +15,7 @@ namespace rz {
 class EmuBus final : public PortBus {
  public:
   // The drives stay owned by the caller.
-  EmuBus(Drive* unit0, Drive* unit1, uint16_t base) : chip_(unit0, unit1, &win_), base_(base) {
+  EmuBus(Drive* unit0, Drive* unit1, uint16_t base) : chip_(unit0, unit1, win_), base_(base) {
     win_port_ = base; // the data register streams through the bus window
   }
 
