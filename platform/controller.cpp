@@ -15,10 +15,7 @@ uint8_t Controller::read(unsigned off) {
   // While busy, every register reads as status; each read counts down
   // the modelled delay.
   if (busy_ > 0) {
-    if (--busy_ == 0 && read_pending_) {
-      read_pending_ = false;
-      open_read();
-    }
+    if (--busy_ == 0) open_pending();
     return ST_BSY;
   }
   switch (off) {
@@ -56,10 +53,7 @@ void Controller::finish(uint8_t err, uint8_t extra) {
   err_ = err;
   flags_ = uint8_t(extra | (err ? ST_ERR : 0));
   busy_ = busy_reads_;
-  if (busy_ == 0 && read_pending_) {
-    read_pending_ = false;
-    open_read();
-  }
+  if (busy_ == 0) open_pending();
 }
 
 void Controller::command(uint8_t cmd) {
@@ -100,21 +94,30 @@ void Controller::host_failure(DiskImage& disk, const char* what, int err) {
   if (host_error_.empty()) host_error_ = io_error(disk.path(), what, err);
 }
 
+// Finds sector s's ID on track (c, h) for a read or a write: 0 with the
+// heads left just past it and its defect in *def, else the error.
+uint8_t Controller::find_id(Drive& d, int c, int h, int s, DefectKind* def) {
+  DiskImage& disk = *d.disk();
+  // A position outside the disk has no ID: nothing reaches the file.
+  if (!disk.contains(c, h)) return ER_IDNF;
+  const TrackFormat& t = disk.track(c, h);
+  const int k = t.formatted && t.id_cyl == c ? t.slot_of(s) : -1;
+  if (k < 0) return ER_IDNF; // searched whole turns: the angle stays
+  *def = defect_at(disk.spec().defects, c, h, s);
+  if (*def == DefectKind::abort) return ER_ABRT;
+  if (*def == DefectKind::no_id) return ER_IDNF;
+  d.slot = (k + 1) % kSectorsPerTrack; // the heads are just past the sector
+  if (t.ids[k].flag & kIdBad) return ER_BBK;
+  return 0;
+}
+
 void Controller::do_read(Drive& d) {
   const int c = cylinder(), h = head(), s = sec_;
   d.cyl = c; // read, write and format seek to the cylinder register
   read_pending_ = true; // the host takes the buffer whatever the outcome
+  DefectKind def = DefectKind::none;
+  if (uint8_t e = find_id(d, c, h, s, &def)) return finish(e);
   DiskImage& disk = *d.disk();
-  // A position outside the disk has no ID: nothing reaches the file.
-  if (!disk.contains(c, h)) return finish(ER_IDNF);
-  const TrackFormat& t = disk.track(c, h);
-  const int k = t.formatted && t.id_cyl == c ? t.slot_of(s) : -1;
-  if (k < 0) return finish(ER_IDNF); // searched whole turns: the angle stays
-  const DefectKind def = defect_at(disk.spec().defects, c, h, s);
-  if (def == DefectKind::abort) return finish(ER_ABRT);
-  if (def == DefectKind::no_id) return finish(ER_IDNF);
-  d.slot = (k + 1) % kSectorsPerTrack; // the heads are just past the sector
-  if (t.ids[k].flag & kIdBad) return finish(ER_BBK);
   if (int e = disk.read_sector(c, h, s, buf_)) {
     host_failure(disk, "cannot read", e);
     return finish(ER_UNC);
@@ -131,16 +134,9 @@ void Controller::do_write(Drive& d) {
   const int c = cylinder(), h = head(), s = sec_;
   d.cyl = c;
   if (d.write_faulted()) return finish(0, ST_WF);
+  DefectKind def = DefectKind::none;
+  if (uint8_t e = find_id(d, c, h, s, &def)) return finish(e);
   DiskImage& disk = *d.disk();
-  if (!disk.contains(c, h)) return finish(ER_IDNF);
-  const TrackFormat& t = disk.track(c, h);
-  const int k = t.formatted && t.id_cyl == c ? t.slot_of(s) : -1;
-  if (k < 0) return finish(ER_IDNF);
-  const DefectKind def = defect_at(disk.spec().defects, c, h, s);
-  if (def == DefectKind::abort) return finish(ER_ABRT);
-  if (def == DefectKind::no_id) return finish(ER_IDNF);
-  d.slot = (k + 1) % kSectorsPerTrack;
-  if (t.ids[k].flag & kIdBad) return finish(ER_BBK);
   if (def == DefectKind::write_fault) return finish(0, ST_WF);
   // Done is reported only once the sector is in the image file.
   if (int e = disk.write_sector(c, h, s, buf_)) {

@@ -81,12 +81,17 @@ class Controller {
   void command(uint8_t cmd);
   void execute(); // runs the command whose data has arrived
   void finish(uint8_t err, uint8_t extra = 0);
+  uint8_t find_id(Drive& d, int c, int h, int s, DefectKind* def);
   void do_read(Drive& d);
   void do_write(Drive& d);
   void do_scanid(Drive& d);
   void do_format(Drive& d);
   void host_failure(DiskImage& disk, const char* what, int err);
   void open_read() { w_.rd = buf_, w_.rd_end = buf_ + kSectorSize; }
+  // Busy has fallen: a read's sector goes to the host now.
+  void open_pending() {
+    if (read_pending_) read_pending_ = false, open_read();
+  }
   void open_write() { w_.wr = buf_, w_.wr_end = buf_ + kSectorSize; }
   void close_transfer() { w_ = PortBus::Window{}; }
   Drive& selected() {
