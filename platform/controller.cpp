@@ -177,13 +177,8 @@ void Controller::do_format(Drive& d) {
   TrackFormat t;
   t.formatted = true;
   t.id_cyl = uint16_t(c);
-  unsigned seen = 0;
-  for (int k = 0; k < kSectorsPerTrack; ++k) {
-    t.ids[k] = {buf_[2 * k], buf_[2 * k + 1]};
-    const unsigned s = t.ids[k].sec;
-    if (s >= unsigned(kSectorsPerTrack) || (seen & (1u << s))) return finish(ER_ABRT);
-    seen |= 1u << s;
-  }
+  for (int k = 0; k < kSectorsPerTrack; ++k) t.ids[k] = {buf_[2 * k], buf_[2 * k + 1]};
+  if (!t.ids_valid()) return finish(ER_ABRT);
   bool wf = false;
   for (int s = 0; s < kSectorsPerTrack; ++s) {
     const DefectKind def = defect_at(disk.spec().defects, c, h, s);

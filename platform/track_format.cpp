@@ -57,13 +57,8 @@ std::string decode_track(const uint8_t* in, TrackFormat* t) {
   if (in[0] == 0) return {};
   t->formatted = true;
   t->id_cyl = r16l(in + 2);
-  unsigned seen = 0;
-  for (int k = 0; k < kSectorsPerTrack; ++k) {
-    t->ids[k] = {in[4 + 2 * k], in[5 + 2 * k]};
-    unsigned s = t->ids[k].sec;
-    if (s >= unsigned(kSectorsPerTrack) || (seen & (1u << s))) return "bad sector IDs";
-    seen |= 1u << s;
-  }
+  for (int k = 0; k < kSectorsPerTrack; ++k) t->ids[k] = {in[4 + 2 * k], in[5 + 2 * k]};
+  if (!t->ids_valid()) return "bad sector IDs";
   return {};
 }
 

@@ -45,6 +45,16 @@ struct TrackFormat {
       if (ids[k].sec == s) return k;
     return -1;
   }
+  // Whether the IDs name each sector 0..16 once, as the image's data
+  // fields in sector order need.
+  bool ids_valid() const {
+    unsigned seen = 0;
+    for (const SectorId& id : ids) {
+      if (id.sec >= unsigned(kSectorsPerTrack) || (seen & (1u << id.sec))) return false;
+      seen |= 1u << id.sec;
+    }
+    return true;
+  }
   bool operator==(const TrackFormat&) const = default;
 };
 
