@@ -24,10 +24,8 @@ constexpr uint8_t kPatterns[4] = {0x6C, 0xD8, 0x36, 0x1B};
 // not yet listed is offered to the AST, reported (a fatal code ends the
 // command) and counted in *fails.
 void walk(State& st, int16_t lun, bool write, int* fails) {
-  st.curcyl = static_cast<int16_t>(st.firstcyl);
-  st.curhead = static_cast<uint8_t>(st.firsthead);
-  if (lun >= 0) cylmsg(st);
-  for (;;) {
+  trkfirst(st, lun);
+  do {
     chkbrk(st);
     st.curbuf = st.secbuf.data();
     for (st.cursec = 0; st.cursec <= st.maxsec; ++st.cursec) {
@@ -40,13 +38,7 @@ void walk(State& st, int16_t lun, bool write, int* fails) {
       }
       st.curbuf += st.secsize;
     }
-    if (st.curcyl >= st.lastcyl && st.curhead >= st.lasthead) return;
-    if (++st.curhead > st.curdrv->maxhead) {
-      st.curhead = 0;
-      ++st.curcyl;
-      if (lun >= 0) cylmsg(st);
-    }
-  }
+  } while (trknext(st, lun));
 }
 
 } // namespace

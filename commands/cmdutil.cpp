@@ -1,5 +1,6 @@
 #include "commands/cmdutil.h"
 
+#include "commands/commands.h"
 #include "config/model.h"
 #include "hdc/driveops.h"
 #include "shell/conutil.h"
@@ -40,6 +41,22 @@ uint8_t lunitgo(State& st, int16_t count, char** words, bool ask) {
   if (ask && lucount(set) > 0 && !confirm(st)) return 0;
   if (!unitrestore(st, 1)) return 0;
   return set;
+}
+
+void trkfirst(State& st, int16_t lun) {
+  st.curcyl = static_cast<int16_t>(st.firstcyl);
+  st.curhead = static_cast<uint8_t>(st.firsthead);
+  if (lun >= 0) cylmsg(st);
+}
+
+bool trknext(State& st, int16_t lun) {
+  if (st.curcyl >= st.lastcyl && st.curhead >= st.lasthead) return false;
+  if (++st.curhead > st.curdrv->maxhead) {
+    st.curhead = 0;
+    ++st.curcyl;
+    if (lun >= 0) cylmsg(st);
+  }
+  return true;
 }
 
 } // namespace rz

@@ -19,4 +19,12 @@ int getchs(State& st, int16_t count, char** words);
 // said why).
 uint8_t lunitgo(State& st, int16_t count, char** words, bool ask);
 
+// The track walk of FORMAT and the surface checks over the range gldlims
+// left: trkfirst puts the position registers on its first track, trknext
+// steps head, then cylinder, and gives false after the last track. For a
+// logical unit (not the alternate area, -1) the "Cyl:" line is printed at
+// the start and at each new cylinder.
+void trkfirst(State& st, int16_t lun);
+bool trknext(State& st, int16_t lun);
+
 } // namespace rz

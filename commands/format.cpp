@@ -15,11 +15,9 @@ namespace rz {
 int fmtrange(State& st, int16_t lun) {
   gldlims(st, lun);
   mkilv(st, st.skew);
-  st.curcyl = static_cast<int16_t>(st.firstcyl);
-  st.curhead = static_cast<uint8_t>(st.firsthead);
   // The alternate area is formatted without progress output.
-  if (lun >= 0) cylmsg(st);
-  for (;;) {
+  trkfirst(st, lun);
+  do {
     chkbrk(st);
     if (hdfmttrk(st) != 0) {
       hderror(st, 0);
@@ -28,13 +26,8 @@ int fmtrange(State& st, int16_t lun) {
     }
     // The track's sectors now carry fresh, unflagged IDs.
     astdeltrk(st);
-    if (st.curcyl >= st.lastcyl && st.curhead >= st.lasthead) return 1;
-    if (++st.curhead > st.curdrv->maxhead) {
-      st.curhead = 0;
-      ++st.curcyl;
-      if (lun >= 0) cylmsg(st);
-    }
-  }
+  } while (trknext(st, lun));
+  return 1;
 }
 
 void doformat(State& st, int16_t count, char** words) {
