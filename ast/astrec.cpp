@@ -1,6 +1,8 @@
 // Reading and writing the AST record in block 0.
 #include "ast/astrec.h"
 
+#include "platform/le.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -12,13 +14,6 @@
 namespace rz {
 
 namespace {
-
-uint16_t r16l(const uint8_t* p, uint16_t off) { return uint16_t(p[off] | p[off + 1] << 8); }
-
-void w16l(uint8_t* p, uint16_t off, uint16_t v) {
-  p[off] = uint8_t(v);
-  p[off + 1] = uint8_t(v >> 8);
-}
 
 void atblk0(State& st, uint8_t* buf) {
   st.curcyl = 0;
@@ -32,26 +27,26 @@ void atblk0(State& st, uint8_t* buf) {
 void astbuild(State& st, uint8_t* rec) {
   const drvdef& d = *st.curdrv;
   std::memset(rec, 0, st.secsize);
-  w16l(rec, kRecMagic, kAstMagic);
-  w16l(rec, kRecMaxcyl, uint16_t(d.maxcyl));
+  w16l(rec + kRecMagic, kAstMagic);
+  w16l(rec + kRecMaxcyl, uint16_t(d.maxcyl));
   rec[kRecMaxhead] = uint8_t(d.maxhead);
   rec[kRecMaxsec] = st.maxsec;
   rec[kRecMaxlun] = uint8_t(d.maxlun);
   rec[kRecWpc] = uint8_t(d.wpccyl / 4);
   rec[kRecStep] = uint8_t(d.steprate);
-  w16l(rec, kRecLz, uint16_t(d.lzcyl));
+  w16l(rec + kRecLz, uint16_t(d.lzcyl));
   for (int16_t n = 0; n <= d.maxlun && n < kRecUnitSlots; ++n) {
     const ludef* u = gldp(st, st.curdrv, n);
     uint16_t off = uint16_t(kRecUnits + kRecUnitSize * n);
-    w16l(rec, off, uint16_t(u->scyl));
+    w16l(rec + off, uint16_t(u->scyl));
     rec[off + 2] = u->shead;
-    w16l(rec, uint16_t(off + 3), u->ntrks);
+    w16l(rec + uint16_t(off + 3), u->ntrks);
   }
   uint16_t cnt = std::min<uint16_t>(astn(st), kAstRecMax);
   rec[kRecCount] = uint8_t(cnt);
   for (uint16_t k = 0; k < cnt; ++k) {
     uint16_t off = uint16_t(kRecEntries + kRecEntrySize * k);
-    w16l(rec, off, uint16_t(st.astab[k].cyl));
+    w16l(rec + off, uint16_t(st.astab[k].cyl));
     rec[off + 2] = st.astab[k].head;
     rec[off + 3] = st.astab[k].sec;
   }
@@ -62,14 +57,14 @@ int astparse(State& st, const uint8_t* rec) {
   // or cartridge, and nothing taken before a bad entry, stays behind.
   st.astvalid = 0;
   st.astcnt = 0;
-  if (r16l(rec, kRecMagic) != kAstMagic) return 0;
+  if (r16l(rec + kRecMagic) != kAstMagic) return 0;
   uint8_t cnt = rec[kRecCount];
   // More than A entries would also run past the one sector.
   if (cnt > astlim(st)) return 0;
   const drvdef& d = *st.curdrv;
   for (uint16_t k = 0; k < cnt; ++k) {
     uint16_t off = uint16_t(kRecEntries + kRecEntrySize * k);
-    st.curcyl = int16_t(r16l(rec, off));
+    st.curcyl = int16_t(r16l(rec + off));
     st.curhead = rec[off + 2];
     st.cursec = rec[off + 3];
     if (!astsys(st)) return 0;

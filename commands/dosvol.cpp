@@ -17,17 +17,17 @@ uint16_t hiddensecs(const drvdef& d, const ludef& lu) {
 void mkboot(uint8_t* buf, uint16_t secsize, const drvdef& d, const ludef& lu) {
   std::memset(buf, 0, secsize);
   std::memcpy(buf + kBrOem, kOem, sizeof kOem);
-  put16(buf + kBrBps, secsize);
+  w16l(buf + kBrBps, secsize);
   buf[kBrSpc] = static_cast<uint8_t>(lu.clsize);
-  put16(buf + kBrRes, 1);
+  w16l(buf + kBrRes, 1);
   buf[kBrNfats] = 2;
-  put16(buf + kBrRootEnt, static_cast<uint16_t>((secsize / 32) * lu.dirblks));
-  put16(buf + kBrTotal, lu.nblks);
+  w16l(buf + kBrRootEnt, static_cast<uint16_t>((secsize / 32) * lu.dirblks));
+  w16l(buf + kBrTotal, lu.nblks);
   buf[kBrMedia] = mediabyte(lu.mtype);
-  put16(buf + kBrSpf, static_cast<uint16_t>(lu.fatblks));
-  put16(buf + kBrSpt, kSecsPerTrk);
-  put16(buf + kBrHeads, static_cast<uint16_t>(d.maxhead + 1));
-  put16(buf + kBrHidden, hiddensecs(d, lu));
+  w16l(buf + kBrSpf, static_cast<uint16_t>(lu.fatblks));
+  w16l(buf + kBrSpt, kSecsPerTrk);
+  w16l(buf + kBrHeads, static_cast<uint16_t>(d.maxhead + 1));
+  w16l(buf + kBrHidden, hiddensecs(d, lu));
   buf[secsize - 2] = 0x55;
   buf[secsize - 1] = 0xAA;
 }
@@ -46,8 +46,8 @@ void mklabel(uint8_t* buf, const char* label, uint16_t time, uint16_t date) {
   for (; i < kLabelLen && label[i] != '\0'; ++i) buf[kDeName + i] = static_cast<uint8_t>(label[i]);
   for (; i < kLabelLen; ++i) buf[kDeName + i] = ' ';
   buf[kDeAttr] = kAttrLabel;
-  put16(buf + kDeTime, time);
-  put16(buf + kDeDate, date);
+  w16l(buf + kDeTime, time);
+  w16l(buf + kDeDate, date);
 }
 
 } // namespace rz

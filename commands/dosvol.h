@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "config/state.h"
+#include "platform/le.h"
 
 namespace rz {
 
@@ -62,11 +63,6 @@ enum : uint16_t {
 constexpr uint8_t kAttrLabel = 0x08;
 constexpr int kLabelLen = 11;
 
-inline void put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 inline uint8_t mediabyte(uint8_t mtype) { return static_cast<uint8_t>(0xF8 | mtype); }
 

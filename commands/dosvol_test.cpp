@@ -100,8 +100,8 @@ TEST(Mklabel, PadsTheLabelAndStampsTheEntry) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 11), c.name) << c.label;
     EXPECT_EQ(buf[11], 0x08);
     for (int i = 12; i < 22; ++i) EXPECT_EQ(buf[i], 0) << i;
-    EXPECT_EQ(get16(buf + 22), 0x73DD);
-    EXPECT_EQ(get16(buf + 24), 0x0B6D);
+    EXPECT_EQ(r16l(buf + 22), 0x73DD);
+    EXPECT_EQ(r16l(buf + 24), 0x0B6D);
     for (int i = 26; i < 32; ++i) EXPECT_EQ(buf[i], 0) << i;
     EXPECT_EQ(buf[32], 0xEE) << "wrote past the entry";
   }

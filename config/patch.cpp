@@ -11,16 +11,12 @@
 #include <unistd.h>
 
 #include "ast/ast.h"
+#include "platform/le.h"
 #include "shell/conutil.h"
 
 namespace rz {
 
 namespace {
-
-void put16le(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v & 0xFF);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
 
 uint8_t luncount(const drvdef* d) { return d ? static_cast<uint8_t>(d->maxlun + 1) : 0; }
 
@@ -77,12 +73,12 @@ void drvblock(const State& st, uint8_t* out) {
   out[1] = luncount(st.unitdrv[0]);
   out[2] = st.maxunit >= 1 ? luncount(st.unitdrv[1]) : 0;
   out[3] = static_cast<uint8_t>(std::min<uint16_t>(st.astmax, kAstRecMax));
-  put16le(out + 4, st.hpbase);
+  w16l(out + 4, st.hpbase);
 }
 
 void pdblock(const State& st, uint8_t* out) {
   out[0] = static_cast<uint8_t>(st.maxunit + 1);
-  put16le(out + 1, st.hpbase);
+  w16l(out + 1, st.hpbase);
 }
 
 void upddrv(State& st) {

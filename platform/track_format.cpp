@@ -1,5 +1,7 @@
 #include "platform/track_format.h"
 
+#include "platform/le.h"
+
 #include <cstring>
 
 namespace rz {
@@ -7,16 +9,6 @@ namespace {
 
 constexpr char kMagic[4] = {'R', 'Z', 'T', 'F'};
 
-uint16_t r16l(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t r32l(const uint8_t* p) { return uint32_t(r16l(p)) | uint32_t(r16l(p + 2)) << 16; }
-void w16l(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-void w32l(uint8_t* p, uint32_t v) {
-  w16l(p, uint16_t(v));
-  w16l(p + 2, uint16_t(v >> 16));
-}
 
 } // namespace
 

@@ -2,31 +2,28 @@
 
 #include <algorithm>
 
+#include "platform/le.h"
+
 namespace rz {
-namespace {
-
-uint16_t r16l(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
-} // namespace
 
 bool decode_ast_record(const uint8_t* s, AstRecord* rec) {
-  if (r16l(s) != kAstMagic) return false;
+  if (r16l(s + kRecMagic) != kAstMagic) return false;
   *rec = AstRecord{};
-  rec->maxcyl = r16l(s + 2);
-  rec->maxhead = s[4];
-  rec->maxsec = s[5];
-  rec->maxlun = s[6];
-  rec->wpc4 = s[7];
-  rec->steprate = s[8];
-  rec->lzcyl = r16l(s + 9);
-  for (int n = 0; n < 8; ++n) {
-    const uint8_t* u = s + 11 + 5 * n;
+  rec->maxcyl = r16l(s + kRecMaxcyl);
+  rec->maxhead = s[kRecMaxhead];
+  rec->maxsec = s[kRecMaxsec];
+  rec->maxlun = s[kRecMaxlun];
+  rec->wpc4 = s[kRecWpc];
+  rec->steprate = s[kRecStep];
+  rec->lzcyl = r16l(s + kRecLz);
+  for (int n = 0; n < kRecUnitSlots; ++n) {
+    const uint8_t* u = s + kRecUnits + kRecUnitSize * n;
     rec->units[n] = {r16l(u), u[2], r16l(u + 3)};
   }
-  rec->count = s[51];
+  rec->count = s[kRecCount];
   const int n = std::min<int>(rec->count, kAstMaxEntries);
   for (int i = 0; i < n; ++i) {
-    const uint8_t* e = s + 52 + 4 * i;
+    const uint8_t* e = s + kRecEntries + kRecEntrySize * i;
     rec->entries.push_back({r16l(e), e[2], e[3]});
   }
   return true;

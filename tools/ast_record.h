@@ -19,10 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "ast/ast.h"
+#include "ast/astrec.h"
+
 namespace rz {
 
-constexpr uint16_t kAstMagic = 0x6D3B;
-constexpr int kAstMaxEntries = (512 - 52) / 4; // 115 fit in the sector
+constexpr int kAstMaxEntries = kAstRecMax; // 115 fit in the sector
 
 struct AstUnit {
   uint16_t scyl = 0;
