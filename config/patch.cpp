@@ -3,7 +3,6 @@
 #include "config/patch.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <new>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include <unistd.h>
 
 #include "ast/ast.h"
+#include "platform/file_io.h"
 #include "platform/le.h"
 #include "shell/conutil.h"
 
@@ -41,18 +41,6 @@ class File {
  private:
   int fd_;
 };
-
-// Writes all len bytes unless the system refuses; gives the count written.
-size_t writeall(int fd, const uint8_t* p, size_t len) {
-  size_t done = 0;
-  while (done < len) {
-    ssize_t n = ::write(fd, p + done, len - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
-}
 
 // The block lives in the first bytes of secbuf; set-up has allocated it.
 uint8_t* blockbuf(State& st) {
@@ -113,7 +101,7 @@ int patchfile(State& st, const char* question, const char* dflt, uint32_t offset
     errf(st, "\aFile improperly formatted: %s\n", name.c_str());
     return 0;
   }
-  bool written = writeall(f.fd(), block, len) == len;
+  bool written = write_all(posix_io(), f.fd(), block, len, static_cast<off_t>(offset)) == 0;
   if (!f.close()) written = false;
   if (!written) {
     errf(st, "\aCan't update: %s\n", name.c_str());
