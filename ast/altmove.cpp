@@ -1,39 +1,38 @@
-// Moving the alternates' data when the table's positions change, so that
-// every entry finds its own data in its (new) alternate block.
-//
-// The moves run while a surface check walks its range with secbuf as its
-// track buffer and reports the failure that made it list a sector right
-// after: they use a buffer of their own, print nothing, give back the
-// position registers, curbuf and hderrno, and end with the sector's own
-// command again so that the report shows its registers. A block that
-// cannot be read or written is left as it is and the other moves go on.
+// The alternates' data during a session and at the save.
 #include "ast/altmove.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "ast/ast.h"
+#include "ast/astrec.h"
+#include "ast/keep.h"
 #include "config/model.h"
 #include "hdc/driveops.h"
 #include "hdc/taskfile.h"
+#include "shell/conutil.h"
 
 namespace rz {
 
 namespace {
 
-// What the moves change and the caller goes on with.
-class Keep {
+constexpr uint8_t kUnread = 0xE5; // what a sector that cannot be read gives
+
+// What a copy changes and its caller goes on with.
+class Regs {
  public:
-  explicit Keep(State& st)
+  explicit Regs(State& st)
       : st_(st), cyl_(st.curcyl), head_(st.curhead), sec_(st.cursec), buf_(st.curbuf), err_(st.hderrno) {}
-  ~Keep() {
+  ~Regs() {
     st_.curcyl = cyl_;
     st_.curhead = head_;
     st_.cursec = sec_;
     st_.curbuf = buf_;
     st_.hderrno = err_;
   }
-  Keep(const Keep&) = delete;
-  Keep& operator=(const Keep&) = delete;
+  Regs(const Regs&) = delete;
+  Regs& operator=(const Regs&) = delete;
 
  private:
   State& st_;
@@ -55,61 +54,133 @@ void atent(State& st, const astent& e, uint8_t* buf) {
   st.curbuf = buf;
 }
 
-// Block `from` to block `to`, written in place (alternates are system
-// sectors, never redirected).
-void copyblk(State& st, uint32_t from, uint32_t to, uint8_t* buf) {
-  atblk(st, from, buf);
-  if (!readok(hdread(st))) return;
-  atblk(st, to, buf);
-  hdwrite(st);
+// Reads what a sector holds, or the filler when it cannot be read.
+void fetch(State& st, uint8_t* buf) {
+  if (!readok(hdread(st))) std::memset(buf, kUnread, st.secsize);
 }
 
-// The controller's last command, on sector e, ended in a write fault: a
-// write check failed there and is about to report it.
-bool wrotefault(State& st, const astent& e) {
-  if (!st.curbuf || !(inb(st, st.hpcsr) & kStWf)) return false;
-  const uint8_t sdh = uint8_t(st.curunit << 4 | e.head);
-  return inb(st, st.hpsec) == e.sec && inb(st, st.hpcl) == uint8_t(e.cyl) &&
-         inb(st, st.hpch) == uint8_t(uint16_t(e.cyl) >> 8) && (inb(st, st.hpsdh) & 0x1F) == sdh;
+bool taken(const State& st, uint32_t blk) {
+  for (uint16_t k = 0; k < astn(st); ++k)
+    if (st.astalt[k] == blk) return true;
+  return false;
+}
+
+// Writes each block of k from its data; the number written before a
+// failure (reported) stops it.
+size_t putblks(State& st, const keptblks& k, size_t n, uint8_t* buf) {
+  for (size_t i = 0; i < n; ++i) {
+    std::memcpy(buf, k.data.data() + i * st.secsize, st.secsize);
+    atblk(st, k.blk[i], buf);
+    if (hdwrite(st)) {
+      hderror(st, 0);
+      return i;
+    }
+  }
+  return n;
+}
+
+// After a failed save: the record on disk still rules, so block 0 gets it
+// back (a write that reported a fault may still have landed) and its
+// alternates what they held, the failed write's block included. 1 when
+// all is back and the kept copy dropped; 0 when the copy must stay for
+// the next start.
+int altundo(State& st, const keptblks& before, size_t n, const uint8_t* rec0, uint8_t* buf) {
+  std::memcpy(buf, rec0, st.secsize);
+  atblk(st, 0, buf);
+  if (hdwrite(st)) {
+    hderror(st, 0);
+    return 0;
+  }
+  if (putblks(st, before, n, buf) < n) return 0;
+  keepdrop(st);
+  return 1;
 }
 
 } // namespace
 
-void altins(State& st, uint16_t k) {
-  const uint16_t n = astn(st);
-  if (!st.astvalid || k < 1 || k > n) return;
-  const astent e = st.astab[k - 1];
-  const bool wf = wrotefault(st, e);
-  uint8_t* const theirs = st.curbuf;
-  Keep keep(st);
-  std::vector<uint8_t> buf(st.secsize);
-  // From the last down, so that no block is overwritten before it moved
-  // (none when the new entry is the last).
-  for (uint32_t j = n - 1u; j >= k; --j) copyblk(st, j, j + 1, buf.data());
-  atent(st, e, buf.data());
-  const bool got = readok(hdread(st));
-  if (got) {
-    atblk(st, k, buf.data());
-    hdwrite(st);
-  } // else block k keeps what it held
-  // A surface check reports the controller's registers right after: the
-  // last command is again the one that failed on the sector, a write of
-  // the check's own data after a write fault, else a read.
-  if (wf) {
-    atent(st, e, theirs);
-    hdwrite(st);
-  } else if (got) {
-    atent(st, e, buf.data());
-    hdread(st);
-  }
+uint16_t altfree(State& st) {
+  const uint32_t l = std::min<uint32_t>(altlim(st), 0xFFFF);
+  for (uint32_t b = uint32_t(st.astdisk) + 1; b <= l; ++b)
+    if (!taken(st, b)) return uint16_t(b);
+  // Blocks of sectors that a FORMAT took off the table: the record on
+  // disk still names them, but only for sectors that FORMAT rewrote.
+  for (uint32_t b = 1; b <= std::min<uint32_t>(st.astdisk, l); ++b)
+    if (!taken(st, b)) return uint16_t(b);
+  return 0;
 }
 
-void altdel(State& st, uint16_t first, uint16_t n, uint16_t was) {
-  if (!st.astvalid || first < 1 || n == 0 || uint32_t(first) + n > was) return;
-  Keep keep(st);
+uint16_t altblk(State& st, uint16_t k) {
+  if (k >= astn(st)) return 0;
+  if (st.astalt[k] == 0) st.astalt[k] = altfree(st);
+  return st.astalt[k];
+}
+
+void altcopy(State& st) {
+  if (!st.astvalid) return;
+  uint16_t k = 0;
+  while (k < astn(st) && !(st.astab[k].cyl == st.curcyl && st.astab[k].head == st.curhead &&
+                           st.astab[k].sec == st.cursec))
+    ++k;
+  if (k == astn(st) || st.astalt[k] != 0) return;
+  const astent e = st.astab[k];
+  Regs regs(st);
   std::vector<uint8_t> buf(st.secsize);
-  // From the first up: every block goes to one already moved or removed.
-  for (uint32_t j = uint32_t(first) + n; j <= was; ++j) copyblk(st, j, j - n, buf.data());
+  atent(st, e, buf.data());
+  if (!readok(hdread(st))) return; // copied at the save if it reads then
+  const uint16_t blk = altfree(st);
+  if (blk == 0) return;
+  atblk(st, blk, buf.data());
+  if (hdwrite(st) == 0) st.astalt[k] = blk;
+}
+
+int altpublish(State& st) {
+  if (!unitrestore(st, 1)) return 0;
+  const uint16_t n = astn(st);
+  std::vector<uint16_t> moving;
+  for (uint16_t k = 0; k < n; ++k)
+    if (st.astalt[k] != k + 1) moving.push_back(k);
+
+  keptblks now, before;
+  std::vector<uint8_t> buf(st.secsize), rec0(st.secsize), rec1(st.secsize);
+  if (!moving.empty()) {
+    // Every entry's data is read before anything is written: the moves
+    // may go round in a cycle.
+    for (uint16_t k : moving) {
+      const uint32_t to = k + 1u;
+      if (st.astalt[k])
+        atblk(st, st.astalt[k], buf.data());
+      else
+        atent(st, st.astab[k], buf.data()); // still in the sector itself
+      fetch(st, buf.data());
+      now.blk.push_back(uint16_t(to));
+      now.data.insert(now.data.end(), buf.begin(), buf.end());
+      atblk(st, to, buf.data());
+      fetch(st, buf.data());
+      before.blk.push_back(uint16_t(to));
+      before.data.insert(before.data.end(), buf.begin(), buf.end());
+    }
+    if (!rdsec0(st, rec0.data())) std::memset(rec0.data(), kUnread, st.secsize);
+    astbuild(st, rec1.data());
+    if (!keepalts(st, rec0.data(), rec1.data(), before)) return 0;
+    const size_t m = moving.size();
+    const size_t done = putblks(st, now, m, buf.data());
+    if (done < m || !astwrite(st)) {
+      if (!altundo(st, before, done < m ? done + 1 : m, rec0.data(), buf.data())) {
+        // Where the disk stands is known only to the copy kept beside it,
+        // which the next start puts back.
+        st.astvalid = 0;
+        st.astcnt = 0;
+        errf(st, "\aAST not valid until the program starts again\n");
+      }
+      return 0;
+    }
+    keepdrop(st);
+  } else if (!astwrite(st)) {
+    return 0;
+  }
+  for (uint16_t k = 0; k < n; ++k) st.astalt[k] = uint16_t(k + 1);
+  st.astdisk = uint8_t(n);
+  return 1;
 }
 
 } // namespace rz

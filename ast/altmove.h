@@ -1,7 +1,11 @@
-// Keeping the alternates' data with their entries. Entry i (from 1) of
-// the sorted table has block i as its alternate, so when entries are
-// inserted in front of others or removed, the data held in the alternates
-// moves with the entries.
+// Where each entry's data lives, and the save that puts it in table order.
+//
+// The record on disk gives entry i (from 1) of its table block i as its
+// alternate. During a session an entry's data stays where that record has
+// it (st.astalt): a newly listed sector takes a block that no entry of the
+// record on disk uses. Only the save moves the data into the order of the
+// sorted table, after keeping what it overwrites beside the disk, so that
+// the record written last is the one write that publishes the new table.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +14,22 @@
 
 namespace rz {
 
-// The entry at position k (from 1) has just been inserted and the table
-// now holds astcnt entries: blocks k .. astcnt - 1 move one block up, and
-// the new entry's sector, when it still reads (a corrected read counts),
-// gives its data to block k.
-void altins(State& st, uint16_t k);
-// n entries have just been removed from positions first .. first + n - 1
-// (from 1) of a table of was entries: blocks first + n .. was move n
-// blocks down.
-void altdel(State& st, uint16_t first, uint16_t n, uint16_t was);
+// A block of the alternate area that neither the record on disk nor
+// another entry uses; failing that, one the record on disk gives to a
+// sector no longer listed; 0 when there is none.
+uint16_t altfree(State& st);
+// The block that a write through the table sends entry k's (from 0) data
+// to: its current block, or a free one that then becomes it; 0 when none
+// is free (the sector itself is written).
+uint16_t altblk(State& st, uint16_t k);
+// Called by a surface check right after it has listed and reported the
+// sector at the position registers: when the sector still reads (a
+// corrected read counts), its data goes to a free block, which becomes its
+// alternate. Gives back the position registers, curbuf and hderrno.
+void altcopy(State& st);
+// The save: puts every entry's data in its block of table order and writes
+// the record. 1 when the record is written; 0 with the disk and the table
+// as they were before (the failure has been reported).
+int altpublish(State& st);
 
 } // namespace rz

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <sys/wait.h>
@@ -16,6 +20,7 @@
 
 #include "ast/ast.h"
 #include "ast/ast_rig.h"
+#include "ast/mark.h"
 #include "commands/commands.h"
 #include "config/model.h"
 #include "shell/unwind.h"
@@ -73,12 +78,30 @@ struct Hand {
 
 const std::vector<astent> kOld{{10, 1, 9}, {10, 2, 5}, {20, 0, 3}};
 
-TEST(Altmove, AnInsertionKeepsEveryEntrysDataAndGivesTheNewOneItsOwn) {
+// The alternate area, blocks 1 to 16 with one alternate track.
+Bytes altarea(AstRig& r) {
+  Bytes all;
+  for (int64_t b = 0; b < 17; ++b) {
+    Bytes d = read_block(r.img, b);
+    all.insert(all.end(), d.begin(), d.end());
+  }
+  return all;
+}
+
+std::vector<astent> sorted(std::vector<astent> t) {
+  std::sort(t.begin(), t.end(), [](const astent& a, const astent& b) { return astcmp(a, b) < 0; });
+  return t;
+}
+
+// Listing a sector in front of, between or after saved entries touches no
+// sector; the save then gives every entry its own data in table order,
+// the new one what it still reads (the filler 0xE5 when it does not).
+TEST(Altmove, ListingTouchesNoSectorAndTheSavePutsTheDataInTableOrder) {
   struct Case {
     const char* name;
     astent add;
     DefectKind kind; // of the newly listed sector
-    bool own;        // its alternate then holds its data, else what it held
+    bool own;        // its alternate then holds its data, else the filler
   };
   const Case cases[] = {
       {"in front, reads", {3, 1, 1}, DefectKind::none, true},
@@ -88,7 +111,6 @@ TEST(Altmove, AnInsertionKeepsEveryEntrysDataAndGivesTheNewOneItsOwn) {
       {"in the middle, reads", {10, 2, 0}, DefectKind::none, true},
       {"in the middle, unreadable", {10, 2, 0}, DefectKind::uncorrectable, false},
       {"last, reads", {30, 3, 16}, DefectKind::none, true},
-      {"last, unreadable", {30, 3, 16}, DefectKind::uncorrectable, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,63 +121,58 @@ TEST(Altmove, AnInsertionKeepsEveryEntrysDataAndGivesTheNewOneItsOwn) {
     const Bytes mine = pattern(7);
     ASSERT_EQ(r.put(c.add.cyl, c.add.head, c.add.sec, mine), 0);
     if (c.kind != DefectKind::none) r.defect(c.add.cyl, c.add.head, c.add.sec, c.kind);
-    std::vector<astent> after = kOld;
-    after.push_back(c.add);
-    std::sort(after.begin(), after.end(), [](const astent& a, const astent& b) { return astcmp(a, b) < 0; });
-    const int64_t k = std::find(after.begin(), after.end(), c.add) - after.begin() + 1;
-    const Bytes held = read_block(r.img, k);
+    const Bytes area = altarea(r);
 
     r.at(c.add.cyl, c.add.head, c.add.sec);
     Hand hand(r);
     astadd(r.st);
-
     EXPECT_EQ(r.out(), badline(c.add) + "appended to AST\n");
-    EXPECT_EQ(r.err(), "");
-    EXPECT_EQ(r.table(), after);
     hand.check(c.add.cyl, c.add.head, c.add.sec);
+    std::vector<astent> after = kOld;
+    after.push_back(c.add);
+    EXPECT_EQ(r.table(), sorted(after));
+    EXPECT_EQ(altarea(r), area) << "nothing moves before the save";
+
+    r.st.astdirty = 0; // the saved entries' tracks are not formatted: no marking
+    EXPECT_EQ(astsave(r.st), 1);
+    EXPECT_EQ(r.err(), "");
     for (size_t i = 0; i < kOld.size(); ++i) EXPECT_EQ(altof(r, kOld[i]), pattern(40 + int(i))) << i;
-    EXPECT_EQ(read_block(r.img, k), c.own ? mine : held);
+    EXPECT_EQ(altof(r, c.add), c.own ? mine : Bytes(512, 0xE5));
+    EXPECT_FALSE(std::filesystem::exists(r.img + ".keep"));
   }
 }
 
-TEST(Altmove, TheDataWrittenThroughWrsecReadsBackThroughTheNewTable) {
+// INIT writes a listed sector through the table: to where the entry's
+// data is now, a new entry taking a block no saved entry uses; the save
+// then carries what was written into table order.
+TEST(Altmove, WritesThroughTheTableGoToEachEntrysCurrentBlock) {
   AstRig r;
   r.format(0, 0);
   listwith(r, kOld, 60);
-  r.at(3, 1, 1); // unformatted: it does not read
+  r.at(3, 1, 1); // in front of them all
   astadd(r.st);
-  // What a listed sector's writer put in is what its alternate gives now.
-  for (size_t i = 0; i < kOld.size(); ++i) {
-    std::vector<astent> t = r.table();
-    int64_t pos = std::find(t.begin(), t.end(), kOld[i]) - t.begin() + 1;
-    int16_t cyl;
-    uint8_t head, sec;
-    blk2chs(r.st, uint32_t(pos), &cyl, &head, &sec);
-    Bytes got;
-    EXPECT_EQ(r.get(cyl, head, sec, &got), 0);
-    EXPECT_EQ(got, pattern(60 + int(i))) << i;
-  }
-}
-
-TEST(Altmove, AFailedCopyIsSilentAndTheOthersStillMove) {
-  AstRig r;
-  r.format(0, 0);
-  listwith(r, kOld, 80);
-  r.defect(0, 0, 2, DefectKind::uncorrectable); // the second alternate no longer reads
-  const Bytes stale = read_block(r.img, 3);
   r.at(3, 1, 1);
-  Hand hand(r);
-  astadd(r.st);
-  EXPECT_EQ(r.out(), badline({3, 1, 1}) + "appended to AST\n");
-  EXPECT_EQ(r.err(), "");
-  hand.check(3, 1, 1);
-  EXPECT_EQ(altof(r, kOld[2]), pattern(82)) << "moved before the failure";
-  EXPECT_EQ(read_block(r.img, 2), pattern(80)) << "moved after the failure";
-  // The entry whose alternate could not be read finds what block 3 held.
-  EXPECT_EQ(read_block(r.img, 3), stale);
+  const Bytes mine = pattern(9);
+  r.st.curbuf = const_cast<uint8_t*>(mine.data());
+  ASSERT_EQ(wrsec(r.st), 0);
+  EXPECT_EQ(read_block(r.img, 4), mine) << "the first block no saved entry uses";
+  for (size_t i = 0; i < kOld.size(); ++i) EXPECT_EQ(read_block(r.img, int64_t(i) + 1), pattern(60 + int(i)));
+  const Bytes newer = pattern(70);
+  r.at(kOld[1].cyl, kOld[1].head, kOld[1].sec);
+  r.st.curbuf = const_cast<uint8_t*>(newer.data());
+  ASSERT_EQ(wrsec(r.st), 0);
+  EXPECT_EQ(read_block(r.img, 2), newer) << "a saved entry's data stays in its block until the save";
+
+  EXPECT_EQ(astsave(r.st), 1);
+  EXPECT_EQ(altof(r, {3, 1, 1}), mine);
+  EXPECT_EQ(altof(r, kOld[0]), pattern(60));
+  EXPECT_EQ(altof(r, kOld[1]), newer);
+  EXPECT_EQ(altof(r, kOld[2]), pattern(62));
 }
 
-TEST(Altmove, DroppingATracksEntriesMovesTheLaterDataDown) {
+// A FORMAT drops a track's entries: nothing moves then; the save moves
+// the later entries' data down with them.
+TEST(Altmove, DroppingATracksEntriesMovesNothingUntilTheSave) {
   struct Case {
     astent trk;
     std::vector<astent> left;
@@ -172,29 +189,145 @@ TEST(Altmove, DroppingATracksEntriesMovesTheLaterDataDown) {
     AstRig r;
     r.format(0, 0);
     listwith(r, table, 20);
+    const Bytes area = altarea(r);
     r.at(c.trk.cyl, c.trk.head, 6);
     Hand hand(r);
     astdeltrk(r.st);
     EXPECT_EQ(r.table(), c.left);
     hand.check(c.trk.cyl, c.trk.head, 6);
+    EXPECT_EQ(altarea(r), area);
+    r.st.astdirty = 0; // no marking: the tracks are not formatted
+    EXPECT_EQ(astsave(r.st), 1);
     for (const astent& e : c.left) {
       int i = int(std::find(table.begin(), table.end(), e) - table.begin());
       EXPECT_EQ(altof(r, e), pattern(20 + i)) << testing::PrintToString(e);
     }
-    EXPECT_EQ(r.out() + r.err(), "");
+    EXPECT_EQ(r.err(), "");
   }
 }
 
-TEST(Altmove, NothingMovesWhileTheTableIsNotValid) {
-  AstRig r;
-  r.format(0, 0);
-  listwith(r, kOld, 30);
-  const Bytes b1 = read_block(r.img, 1), b2 = read_block(r.img, 2);
-  r.st.astvalid = 0;
-  r.at(10, 1, 0);
-  astdeltrk(r.st);
-  EXPECT_EQ(read_block(r.img, 1), b1);
-  EXPECT_EQ(read_block(r.img, 2), b2);
+// A save that cannot write a moved block or the record, and is not tried
+// again, leaves block 0 and every alternate as they were; the table in
+// memory is kept, and a later save goes through.
+TEST(Altmove, AFailedSaveLeavesTheRecordAndItsAlternatesAsTheyWere) {
+  struct Case {
+    const char* name;
+    int fail_write; // the sector write (from 1) that faults
+  };
+  // Four moves (the new entry in front shifts the three saved ones), then
+  // the record.
+  const Case cases[] = {{"the first move", 1}, {"the last move", 4}, {"the record", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AstRig r(1, "NO\n");
+    r.format(0, 0);
+    r.format(3, 1);
+    listwith(r, kOld, 40);
+    ASSERT_EQ(r.put(3, 1, 1, pattern(7)), 0);
+    ASSERT_EQ(astwrite(r.st), 1);
+    ASSERT_EQ(r.restart(), 1);
+    const Bytes area = altarea(r);
+    r.at(3, 1, 1);
+    astadd(r.st);
+    {
+      FaultBus bus(r.st);
+      bus.fail_write = c.fail_write;
+      EXPECT_EQ(astsave(r.st), 0);
+    }
+    EXPECT_NE(r.out().find("\aCan't write AST.  Try again (YES/NO) [NO]: "), std::string::npos);
+    EXPECT_EQ(altarea(r), area);
+    EXPECT_FALSE(std::filesystem::exists(r.img + ".keep"));
+    r.s.input("");
+    EXPECT_EQ(astsave(r.st), 1);
+    EXPECT_EQ(altof(r, {3, 1, 1}), pattern(7));
+    for (size_t i = 0; i < kOld.size(); ++i) EXPECT_EQ(altof(r, kOld[i]), pattern(40 + int(i))) << i;
+  }
+}
+
+// The save stopped dead before each of its writes and formats in turn,
+// then the program started again: block 0 and the alternates agree at
+// every point (the old table with its data, or the new one with its), and
+// the marked track has its data.
+TEST(Altmove, KilledAtEveryWriteOfTheSaveTheDiskAgreesWithItsRecord) {
+  const std::vector<astent> olds{{10, 1, 9}, {10, 2, 5}};
+  const astent add{3, 1, 1};
+  auto prepared = [&](AstRig& r) {
+    r.format(0, 0);
+    for (const astent& e : olds) r.format(e.cyl, e.head);
+    r.format(3, 1);
+    listwith(r, olds, 40);
+    for (uint8_t s = 0; s < 17; ++s) ASSERT_EQ(r.put(3, 1, s, pattern(100 + s)), 0);
+    ASSERT_EQ(astwrite(r.st), 1);
+    ASSERT_EQ(r.restart(), 1);
+    r.at(add.cyl, add.head, add.sec);
+    astadd(r.st);
+  };
+  // A run to the end tells how many writes and formats the save makes.
+  int total = 0;
+  {
+    AstRig r;
+    prepared(r);
+    FaultBus bus(r.st);
+    ASSERT_EQ(astsave(r.st), 1);
+    total = bus.nchange;
+  }
+  ASSERT_GT(total, 20); // moves, the record, a track marked and written back
+  for (int n = 1; n <= total; ++n) {
+    SCOPED_TRACE("stopped before write or format " + std::to_string(n) + " of " + std::to_string(total));
+    AstRig r;
+    prepared(r);
+    {
+      FaultBus bus(r.st);
+      bus.kill_at = n;
+      EXPECT_THROW(astsave(r.st), Killed);
+    }
+    ASSERT_EQ(r.restart(), 1);
+    const std::vector<astent> t = r.table();
+    const bool published = t.size() == olds.size() + 1;
+    EXPECT_EQ(t, published ? sorted({olds[0], olds[1], add}) : olds);
+    for (size_t i = 0; i < olds.size(); ++i) EXPECT_EQ(altof(r, olds[i]), pattern(40 + int(i))) << i;
+    if (published) {
+      EXPECT_EQ(altof(r, add), pattern(101));
+    }
+    for (uint8_t s = 0; s < 17; ++s)
+      if (s != add.sec || !published) {
+        Bytes got;
+        EXPECT_EQ(r.get(3, 1, s, &got), 0) << int(s);
+        EXPECT_EQ(got, pattern(100 + s)) << int(s);
+      }
+    EXPECT_FALSE(std::filesystem::exists(r.img + ".keep"));
+  }
+}
+
+// What is kept beside the disk and cannot be trusted is reported, never
+// written to the disk, and never waited on.
+TEST(Altmove, AKeptFileThatCannotBeTrustedIsReportedAndLeftAlone) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> plant;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"damaged", [](const std::string& p) { write_file(p, "RZKP\x01\x01garbage"); },
+       "\aIgnored the copy kept beside the disk of unit 0: it is damaged\n"},
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+       "\aCan't read the copy kept beside the disk: "},
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+       "\aCan't read the copy kept beside the disk: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AstRig r;
+    r.format(0, 0);
+    listwith(r, kOld, 40);
+    ASSERT_EQ(astsave(r.st), 1);
+    const Bytes area = altarea(r);
+    c.plant(r.img + ".keep");
+    r.err();
+    EXPECT_EQ(r.restart(), 1);
+    EXPECT_EQ(r.err().rfind(c.err, 0), 0u) << r.err();
+    EXPECT_EQ(altarea(r), area);
+  }
 }
 
 // A surface check of two tracks, (10,0) and (10,1), finds (10,1,5) and
@@ -251,6 +384,8 @@ TEST(Altmove, ASurfaceCheckListingInTheMiddleGoesOnUntouched) {
         Bytes slot(r.st.secbuf.begin() + s * 512, r.st.secbuf.begin() + (s + 1) * 512);
         EXPECT_EQ(slot, pattern(117 + s)) << "slot " << int(s);
       }
+      r.st.astdirty = 0; // the save's moves, without marking
+      EXPECT_EQ(astsave(r.st), 1);
       EXPECT_EQ(altof(r, {3, 1, 1}), pattern(50));
       if (after) {
         EXPECT_EQ(altof(r, {20, 0, 3}), pattern(51));

@@ -62,20 +62,13 @@ void astadd(State& st) {
     errf(st, "\asystem sector, can't append to AST\n");
     return;
   }
+  // Its data is still in the sector itself; see altmove.h.
   st.astab[st.astcnt] = astent{st.curcyl, st.curhead, st.cursec};
+  st.astalt[st.astcnt] = 0;
   ++st.astcnt;
   if (st.astcnt > 1) astsort(st);
   st.astdirty = 1;
   outf(st, "appended to AST\n");
-  // The entries after the new one now have the next block as their
-  // alternate: their data moves up with them, and the new one's own data
-  // goes to its alternate when it still reads.
-  for (uint16_t i = 0; i < astn(st); ++i) {
-    if (iscur(st, st.astab[i])) {
-      altins(st, uint16_t(i + 1));
-      break;
-    }
-  }
 }
 
 int16_t astcmp(const astent& a, const astent& b) {
@@ -90,7 +83,10 @@ void astsort(State& st) {
   uint16_t n = astn(st);
   for (uint16_t p = 0; p + 1 < n; ++p)
     for (uint16_t q = p + 1; q < n; ++q)
-      if (astcmp(st.astab[p], st.astab[q]) > 0) std::swap(st.astab[p], st.astab[q]);
+      if (astcmp(st.astab[p], st.astab[q]) > 0) {
+        std::swap(st.astab[p], st.astab[q]);
+        std::swap(st.astalt[p], st.astalt[q]); // an entry's data stays where it is
+      }
 }
 
 void astdeltrk(State& st) {
@@ -101,15 +97,15 @@ void astdeltrk(State& st) {
   if (first == n) return;
   uint16_t end = first;
   while (end < n && ontrk(st.astab[end])) ++end;
-  // Moving later entries down gives them other alternates: the table
-  // must be written (and its tracks marked) again, and their data follows
-  // them down.
+  // Moving later entries down changes their places in the table, not
+  // where their data is; the table must be written (and its tracks
+  // marked) again.
   for (uint16_t from = end; from < n; ++from) {
     st.astab[first + (from - end)] = st.astab[from];
+    st.astalt[first + (from - end)] = st.astalt[from];
     st.astdirty = 1;
   }
   st.astcnt = uint8_t(n - (end - first));
-  if (end < n) altdel(st, uint16_t(first + 1), uint16_t(end - first), n);
 }
 
 uint16_t wrsec(State& st) {
@@ -117,8 +113,8 @@ uint16_t wrsec(State& st) {
   uint8_t head = st.curhead, sec = st.cursec;
   for (uint16_t i = 0; i < astn(st); ++i) {
     if (iscur(st, st.astab[i])) {
-      // Entry i (from 0) has block i + 1 as its alternate.
-      blk2chs(st, uint32_t(i) + 1, &st.curcyl, &st.curhead, &st.cursec);
+      // The entry's data goes where the entry's data is kept now.
+      if (uint16_t blk = altblk(st, i)) blk2chs(st, blk, &st.curcyl, &st.curhead, &st.cursec);
       break;
     }
   }

@@ -8,7 +8,7 @@
 namespace rz {
 
 // Entries the one-sector record can hold: (512 - 52) / 4.
-constexpr uint16_t kAstRecMax = 115;
+constexpr uint16_t kAstRecMax = kAstRecMaxEntries;
 
 // L: the unit's alternate sectors, blocks 1 to L of the alternate area.
 uint32_t altlim(State& st);

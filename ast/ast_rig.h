@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ast/ast.h"
 #include "config/state.h"
 #include "hdc/driveops.h"
 #include "hdc/ilv.h"
+#include "platform/portbus.h"
 #include "tests/support/session.h"
 
 namespace rz {
@@ -29,6 +31,7 @@ inline void PrintTo(const astent& e, std::ostream* os) {
 
 namespace test {
 
+using Track = std::pair<int, int>;
 using Layout = std::array<uint8_t, 17>; // sector numbers in slot order
 
 inline Layout ilvlayout(int16_t f) {
@@ -45,6 +48,60 @@ inline std::vector<uint8_t> pattern(int seed) {
   for (int i = 0; i < 512; ++i) v[i] = uint8_t(seed * 31 + i * 7 + 1);
   return v;
 }
+
+// The program stopped dead by a kill: thrown from the bus.
+struct Killed {};
+
+// Sits between the program and the emulated controller: records the
+// tracks formatted, and can make one format or one sector write look as if
+// the drive faulted (the controller did the work; the status says write
+// fault until the next task-file load), or stop the program dead before
+// its N-th write or format command reaches the controller.
+class FaultBus : public PortBus {
+ public:
+  explicit FaultBus(State& st) : st_(st), inner_(*st.bus) { st.bus = this; }
+  ~FaultBus() override { st_.bus = &inner_; }
+
+  uint8_t port_in(uint16_t port) override {
+    uint8_t v = inner_.in(port);
+    if (port == st_.hpcsr && faulting_) v |= 0x20;
+    return v;
+  }
+  void port_out(uint16_t port, uint8_t v) override {
+    // A garbled format lays the IDs down in plain order, 0 to 16.
+    if (port == st_.hpdat && garbling_ && ndata_ < 34) v = ndata_ % 2 ? uint8_t(ndata_ / 2) : 0;
+    if (port == st_.hpdat) ++ndata_;
+    if (port != st_.hpdat) faulting_ = garbling_ = false;
+    if (port == st_.hpcl) cl_ = v;
+    if (port == st_.hpch) ch_ = v;
+    if (port == st_.hpsdh) sdh_ = v;
+    if (port == st_.hpcsr && (v == 0x30 || v == 0x50) && ++nchange == kill_at) throw Killed{};
+    inner_.out(port, v);
+    if (port != st_.hpcsr) return;
+    if (v == 0x50) {
+      formats.push_back({cl_ | ch_ << 8, sdh_ & 0x0F});
+      faulting_ = ++nformat == fail_format;
+      garbling_ = faulting_ && garble;
+      ndata_ = 0;
+    }
+    if (v == 0x30) faulting_ = ++nwrite == fail_write;
+  }
+
+  std::vector<Track> formats; // every format command, in order
+  int fail_format = 0;        // the format (from 1) that shows a fault
+  int fail_write = 0;         // the sector write (from 1) that shows a fault
+  bool garble = false;        // the failing format also lays down wrong IDs
+  int kill_at = 0;            // the write or format (from 1) never sent
+  int nchange = 0;            // writes and formats sent or stopped so far
+
+ private:
+  State& st_;
+  PortBus& inner_;
+  bool faulting_ = false, garbling_ = false;
+  int ndata_ = 0;
+  uint8_t cl_ = 0, ch_ = 0, sdh_ = 0;
+  int nformat = 0, nwrite = 0;
+};
 
 class AstRig {
  public:
@@ -77,6 +134,20 @@ class AstRig {
     s.close();
     add_defect(img, cyl, head, sec, kind);
     s.wire();
+  }
+  // The program started again on the same disk, after it was stopped dead
+  // or ended: nothing of the table in memory is left, the unit is restored
+  // anew and its table read (which puts back whatever was kept).
+  int restart() {
+    s.close();
+    s.wire();
+    st.astcnt = 0;
+    st.astvalid = 0;
+    st.astdirty = 0;
+    st.astdisk = 0;
+    st.trkkeep.clear();
+    st.restored[0] = 0;
+    return astread(st);
   }
   TrackFormat track(int cyl, int head) {
     s.close();
@@ -115,9 +186,14 @@ class AstRig {
     st.curhead = head;
     st.cursec = sec;
   }
+  // A table as read from a record on disk: entry i's data in block i + 1.
   void list(const std::vector<astent>& entries) {
-    for (size_t i = 0; i < entries.size(); ++i) st.astab[i] = entries[i];
+    for (size_t i = 0; i < entries.size(); ++i) {
+      st.astab[i] = entries[i];
+      st.astalt[i] = uint16_t(i + 1);
+    }
     st.astcnt = uint8_t(entries.size());
+    st.astdisk = st.astcnt;
     st.astvalid = 1;
   }
   std::vector<astent> table() const { return {st.astab.begin(), st.astab.begin() + st.astcnt}; }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ast/ast.h"
+#include "ast/keep.h"
 #include "config/model.h"
 #include "hdc/driveops.h"
 #include "hdc/taskfile.h"
@@ -57,6 +58,7 @@ int astparse(State& st, const uint8_t* rec) {
   // or cartridge, and nothing taken before a bad entry, stays behind.
   st.astvalid = 0;
   st.astcnt = 0;
+  st.astdisk = 0;
   if (r16l(rec + kRecMagic) != kAstMagic) return 0;
   uint8_t cnt = rec[kRecCount];
   // More than A entries would also run past the one sector.
@@ -76,8 +78,10 @@ int astparse(State& st, const uint8_t* rec) {
     if (e.cyl < 0 || e.cyl > d.maxcyl || e.head > d.maxhead || e.sec > st.maxsec) return 0;
     if (k > 0 && astcmp(st.astab[k - 1], e) >= 0) return 0;
     st.astab[k] = e;
+    st.astalt[k] = uint16_t(k + 1);
   }
   st.astcnt = cnt;
+  st.astdisk = cnt;
   st.astvalid = 1;
   return 1;
 }
@@ -91,6 +95,9 @@ int rdsec0(State& st, uint8_t* buf) {
 int astread(State& st) {
   st.astvalid = 0;
   st.astcnt = 0;
+  st.astdisk = 0;
+  // What an interrupted change of this disk kept goes back first.
+  keepback(st);
   if (!rdsec0(st, st.secbuf.data())) return 0;
   return astparse(st, st.secbuf.data());
 }

@@ -1,13 +1,16 @@
-// Saving the AST: every track holding listed sectors is formatted again
-// with those sectors flagged bad, keeping its data and its interleave,
-// and then the record is written.
+// Saving the AST: the alternates are put in table order and the record is
+// written, which does the redirection; then every track holding listed
+// sectors is formatted again with those sectors flagged bad, keeping its
+// data and its interleave, as a second line of defence.
 #include "ast/mark.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "ast/altmove.h"
 #include "ast/ast.h"
+#include "ast/keep.h"
 #include "hdc/driveops.h"
 #include "hdc/ilv.h"
 #include "hdc/taskfile.h"
@@ -123,11 +126,15 @@ int marktrk(State& st) {
   else if (!rdtrk(st))
     return 0;
   keep(st);
+  // Beside the disk too, so that a start after an interruption between
+  // the format and the write-back puts the track back.
+  if (!keeptrk(st)) return 0;
   if (hdfmttrk(st)) {
     hderror(st, 0);
     return 0;
   }
   if (!wrtrk(st)) return 0;
+  keepdrop(st);
   unkeep(st);
   return 1;
 }
@@ -167,16 +174,16 @@ int markbad(State& st) {
 
 int astsave(State& st) {
   keepscope scope(st);
-  for (;;) {
-    if (st.astdirty && astn(st) > 0) {
-      outf(st, "Marking sectors found in AST\n");
-      if (!markbad(st)) {
-        if (yesno(st, "\aCan't mark bad blocks. Try again (YES/NO)")) continue;
-        return 0;
-      }
-    }
-    if (astwrite(st)) return 1;
+  // The record goes first: once it is written its sectors are served from
+  // their alternates, flagged or not.
+  const bool mark = st.astdirty && astn(st) > 0;
+  while (!altpublish(st))
     if (!yesno(st, "\aCan't write AST.  Try again (YES/NO)")) return 0;
+  if (!mark) return 1;
+  for (;;) {
+    outf(st, "Marking sectors found in AST\n");
+    // Giving up leaves only the tracks not yet marked without their flags.
+    if (markbad(st) || !yesno(st, "\aCan't mark bad blocks. Try again (YES/NO)")) return 1;
   }
 }
 

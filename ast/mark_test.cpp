@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,55 +12,6 @@
 
 namespace rz::test {
 namespace {
-
-using Track = std::pair<int, int>;
-
-// Sits between the program and the emulated controller: records the
-// tracks formatted, and can make one format or one sector write look as if
-// the drive faulted (the controller did the work; the status says write
-// fault until the next task-file load).
-class FaultBus : public PortBus {
- public:
-  explicit FaultBus(State& st) : st_(st), inner_(*st.bus) { st.bus = this; }
-  ~FaultBus() override { st_.bus = &inner_; }
-
-  uint8_t port_in(uint16_t port) override {
-    uint8_t v = inner_.in(port);
-    if (port == st_.hpcsr && faulting_) v |= 0x20;
-    return v;
-  }
-  void port_out(uint16_t port, uint8_t v) override {
-    // A garbled format lays the IDs down in plain order, 0 to 16.
-    if (port == st_.hpdat && garbling_ && ndata_ < 34) v = ndata_ % 2 ? uint8_t(ndata_ / 2) : 0;
-    if (port == st_.hpdat) ++ndata_;
-    if (port != st_.hpdat) faulting_ = garbling_ = false;
-    if (port == st_.hpcl) cl_ = v;
-    if (port == st_.hpch) ch_ = v;
-    if (port == st_.hpsdh) sdh_ = v;
-    inner_.out(port, v);
-    if (port != st_.hpcsr) return;
-    if (v == 0x50) {
-      formats.push_back({cl_ | ch_ << 8, sdh_ & 0x0F});
-      faulting_ = ++nformat == fail_format;
-      garbling_ = faulting_ && garble;
-      ndata_ = 0;
-    }
-    if (v == 0x30) faulting_ = ++nwrite == fail_write;
-  }
-
-  std::vector<Track> formats; // every format command, in order
-  int fail_format = 0;        // the format (from 1) that shows a fault
-  int fail_write = 0;         // the sector write (from 1) that shows a fault
-  bool garble = false;        // the failing format also lays down wrong IDs
-
- private:
-  State& st_;
-  PortBus& inner_;
-  bool faulting_ = false, garbling_ = false;
-  int ndata_ = 0;
-  uint8_t cl_ = 0, ch_ = 0, sdh_ = 0;
-  int nformat = 0, nwrite = 0;
-};
 
 const char* const kMarking = "Marking sectors found in AST\n";
 const char* const kMarkAgain = "\aCan't mark bad blocks. Try again (YES/NO) [NO]: ";
@@ -216,12 +168,14 @@ TEST(Markbad, UncorrectableSectorStopsBeforeTheTrackChanges) {
   r.list({{20, 1, 3}, {30, 2, 4}, {40, 3, 5}});
   r.st.astdirty = 1;
   FaultBus bus(r.st);
-  EXPECT_EQ(astsave(r.st), 0);
+  // The record went first: giving up costs only the flags of the tracks
+  // not yet marked.
+  EXPECT_EQ(astsave(r.st), 1);
   EXPECT_EQ(bus.formats, (std::vector<Track>{{20, 1}}));
   EXPECT_EQ(r.out(), std::string(kMarking) + kMarkAgain);
   EXPECT_EQ(r.err().rfind("\aUncorrectable data error\n", 0), 0u);
-  EXPECT_EQ(r.st.astdirty, 1);
-  EXPECT_EQ(read_block(r.img, 0), pattern(seed(0, 0, 0))); // no record written
+  EXPECT_EQ(r.st.astdirty, 0);
+  EXPECT_EQ(read_block(r.img, 0)[51], 3);
   expect_marked(r, 20, 1, l, {3});
   TrackFormat t = r.track(30, 2);
   for (int k = 0; k < 17; ++k) EXPECT_EQ(t.ids[k], (SectorId{0, l[k]}));
@@ -239,9 +193,10 @@ TEST(Markbad, NoInterleaveToBeFound) {
   filltrk(r, 25, 1, l);
   r.list({{25, 1, 16}});
   r.st.astdirty = 1;
-  EXPECT_EQ(astsave(r.st), 0);
+  EXPECT_EQ(astsave(r.st), 1); // the table is saved all the same
   EXPECT_EQ(r.out(), std::string(kMarking) + kMarkAgain);
   EXPECT_EQ(r.err(), "\aCan't calculate skew\n");
+  EXPECT_EQ(read_block(r.img, 0)[51], 1);
   expect_untouched(r, 25, 1, l);
 }
 
@@ -283,14 +238,13 @@ TEST(Astsave, FailedRecordWriteAsksAgain) {
     std::string input;
     int asked;
     uint16_t dirty;
-    int formats; // a retry marks again while the table is dirty
   };
   const Case cases[] = {
-      {"", 1, 0, 0},           // end of input
-      {"\n", 1, 0, 0},         // the default, NO
-      {"N\n", 1, 1, 1},
-      {"YES\nNO\n", 2, 0, 0},
-      {"y\nYe\nyes\nx\n", 4, 1, 4},
+      {"", 1, 0},   // end of input
+      {"\n", 1, 0}, // the default, NO
+      {"N\n", 1, 1},
+      {"YES\nNO\n", 2, 0},
+      {"y\nYe\nyes\nx\n", 4, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("input \"" + c.input + "\"");
@@ -304,7 +258,7 @@ TEST(Astsave, FailedRecordWriteAsksAgain) {
     int asked = 0;
     for (size_t p = 0; (p = out.find(kWriteAgain, p)) != std::string::npos; p += 1) ++asked;
     EXPECT_EQ(asked, c.asked);
-    EXPECT_EQ(int(bus.formats.size()), c.formats);
+    EXPECT_EQ(bus.formats, std::vector<Track>{}) << "no track is marked before its record is written";
     EXPECT_EQ(r.st.astdirty, c.dirty);
   }
 }
@@ -317,9 +271,11 @@ TEST(Astsave, RetryAfterAFailedFormatOrWriteBackKeepsTheData) {
     std::string input;
     int result;
   };
-  // Track (20,1) is marked first; (30,2) fails: its format, or the write
-  // of its sector 6 (the 17 + 7th sector write). A garbled format leaves
-  // IDs that would measure 1: the retry keeps the interleave it measured.
+  // The record is written first; then track (20,1) is marked, and (30,2)
+  // fails: its format, or the write-back of its sector 5 (the 1 + 17 + 6th
+  // sector write). A garbled format leaves IDs that would measure 1: the
+  // retry keeps the interleave it measured. Given up, the track waits
+  // beside the disk and goes back when the unit is next read.
   const Case cases[] = {
       {"format, retried", 2, 0, false, "YES\n", 1},
       {"format garbled, retried", 2, 0, true, "YES\n", 1},
@@ -340,22 +296,27 @@ TEST(Astsave, RetryAfterAFailedFormatOrWriteBackKeepsTheData) {
       bus.fail_format = c.fail_format;
       bus.fail_write = c.fail_write;
       bus.garble = c.garble;
-      EXPECT_EQ(astsave(r.st), c.result);
+      EXPECT_EQ(astsave(r.st), 1);
+      // A retry first puts back the track that waits beside the disk.
       std::vector<Track> want{{20, 1}, {30, 2}};
-      if (c.result) want.insert(want.end(), {{20, 1}, {30, 2}});
+      if (c.result) want.insert(want.end(), {{30, 2}, {20, 1}, {30, 2}});
       EXPECT_EQ(bus.formats, want);
     }
     EXPECT_EQ(r.err().rfind("\aWrite fault error\n", 0), 0u);
     EXPECT_TRUE(r.st.trkkeep.empty());
+    EXPECT_EQ(r.st.astdirty, 0);
+    EXPECT_EQ(read_block(r.img, 0)[51], 3);
+    expect_marked(r, 20, 1, l7, {3});
     if (!c.result) {
       EXPECT_EQ(r.out(), std::string(kMarking) + kMarkAgain);
-      EXPECT_EQ(r.st.astdirty, 1);
-      continue;
+      r.err();
+      EXPECT_EQ(astread(r.st), 1);
+      EXPECT_EQ(r.err(), "Put back cylinder 30, head 2 of unit 0 from an interrupted bad block marking\n");
+    } else {
+      EXPECT_EQ(r.out(), std::string(kMarking) + kMarkAgain + kMarking);
     }
-    EXPECT_EQ(r.out(), std::string(kMarking) + kMarkAgain + kMarking);
-    EXPECT_EQ(r.st.astdirty, 0);
-    expect_marked(r, 20, 1, l7, {3});
     expect_marked(r, 30, 2, l5, {8, 9});
+    EXPECT_FALSE(std::filesystem::exists(r.img + ".keep"));
   }
 }
 

@@ -2,6 +2,7 @@
 // BADSECTOR.
 #include <cstring>
 
+#include "ast/altmove.h"
 #include "ast/ast.h"
 #include "commands/cmdutil.h"
 #include "commands/commands.h"
@@ -34,6 +35,7 @@ void walk(State& st, int16_t lun, bool write, int* fails) {
       if (rc != 0 && !astfind(st)) {
         astadd(st);
         hderror(st, 1);
+        altcopy(st); // after the report, which shows the failed command's registers
         ++*fails;
       }
       st.curbuf += st.secsize;

@@ -51,6 +51,7 @@ void dochange(State& st, int16_t, char**) {
       // The table in memory belongs to the cartridge that was taken out,
       // so it must neither be consulted nor written to this one.
       st.astcnt = 0;
+      st.astdisk = 0;
       st.astvalid = 0;
       errf(st, "\aDrive not ready - AST not valid\n");
       return;

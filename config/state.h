@@ -14,6 +14,7 @@ class Console;
 class Clock;
 class PortBus;
 class BreakCtl;
+class KeepStore;
 
 // One logical unit: one MS-DOS volume.
 struct ludef {
@@ -65,6 +66,7 @@ struct trkimg {
 };
 
 constexpr uint16_t kSecbufSize = 9252;
+constexpr uint16_t kAstRecMaxEntries = 115; // (512 - 52) / 4: what one record sector holds
 constexpr int kIlvMax = 32; // room for tracks longer than 17 sectors
 
 struct State {
@@ -73,6 +75,9 @@ struct State {
   Clock* clock = nullptr;
   PortBus* bus = nullptr;
   BreakCtl* brk = nullptr;
+  // Where an interrupted change of a disk finds what to put back; null:
+  // nothing is kept (the changes are then not protected).
+  KeepStore* keep = nullptr;
   // The operator's hands: called when the cartridge change prompt of
   // CHANGE has been answered, with the current unit.
   std::function<void(uint8_t unit)> change_cartridge;
@@ -115,6 +120,12 @@ struct State {
   uint8_t astcnt = 0;
   uint16_t astvalid = 0;
   uint16_t astdirty = 0;
+  // Beside astab: the block that holds each entry's data now, or 0 while
+  // it is still in the listed sector itself. The record on disk gives
+  // entry i (from 1) block i; during a session the data stays where that
+  // record has it, and only the save puts it in table order.
+  uint16_t astalt[kAstRecMaxEntries] = {};
+  uint8_t astdisk = 0; // entries of the record on disk: blocks 1 to astdisk are theirs
   std::vector<trkimg> trkkeep; // tracks that the marking must not lose on a retry
 
   // Controller results and register values.

@@ -218,6 +218,12 @@ int DiskImage::format_track(int cyl, int head, const TrackFormat& t) {
   return 0;
 }
 
+int DiskImage::sync() {
+  if (io_.fsync(fd_) < 0) return errno;
+  if (io_.fsync(trk_fd_) < 0) return errno;
+  return 0;
+}
+
 std::string DiskImage::save_spec(const DiskSpec& spec) {
   if (!(spec.geometry == spec_.geometry)) return why(path_, "the geometry of an image cannot change");
   if (std::string e = write_sidecar(io_, path_, spec); !e.empty()) return e;

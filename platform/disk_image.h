@@ -56,6 +56,10 @@ class DiskImage {
   // Fills the track's data fields with 0xE5 and records its new format.
   int format_track(int cyl, int head, const TrackFormat& t);
 
+  // Flushes what the image and track files were given to stable storage;
+  // 0 or the errno of the failure.
+  int sync();
+
   // Replaces the description (geometry must stay); empty or "PATH: why".
   std::string save_spec(const DiskSpec& spec);
 

@@ -12,14 +12,44 @@
 #include "platform/controller.h"
 #include "platform/disk_image.h"
 #include "platform/emu_bus.h"
+#include "platform/keep_file.h"
+#include "platform/keep_store.h"
 
 namespace rz {
 namespace {
 
+// The kept file of each drive's disk lies beside the image of the
+// cartridge now in the drive.
+class ImageKeeper final : public KeepStore {
+ public:
+  ImageKeeper(FileIo& io, Drive& d0, Drive& d1) : io_(io), drives_{&d0, &d1} {}
+  std::string put(uint8_t unit, const std::vector<uint8_t>& bytes) override {
+    DiskImage* img = disk(unit);
+    return img ? keep_put(io_, img->path(), bytes) : "no disk in the drive";
+  }
+  int get(uint8_t unit, std::vector<uint8_t>* bytes, std::string* why) override {
+    DiskImage* img = disk(unit);
+    return img ? keep_get(io_, img->path(), bytes, why) : 0;
+  }
+  std::string drop(uint8_t unit) override {
+    DiskImage* img = disk(unit);
+    if (!img) return {};
+    // What the kept file protected must last before the file goes.
+    if (int err = img->sync()) return io_error(img->path(), "cannot flush", err);
+    return keep_drop(io_, img->path());
+  }
+
+ private:
+  DiskImage* disk(uint8_t unit) const { return unit < 2 ? drives_[unit]->disk() : nullptr; }
+  FileIo& io_;
+  Drive* drives_[2];
+};
+
 class EmuMachine final : public Machine {
  public:
-  EmuMachine(Drive d0, Drive d1, uint16_t base, std::unique_ptr<AckLog> log, std::string note)
-      : log_(std::move(log)), d0_(std::move(d0)), d1_(std::move(d1)), bus_(&d0_, &d1_, base), note_(std::move(note)) {}
+  EmuMachine(Drive d0, Drive d1, uint16_t base, std::unique_ptr<AckLog> log, std::string note, FileIo& io)
+      : log_(std::move(log)), d0_(std::move(d0)), d1_(std::move(d1)), bus_(&d0_, &d1_, base), note_(std::move(note)),
+        keeper_(io, d0_, d1_) {}
 
   PortBus& bus() override { return bus_; }
   void change_cartridge(uint8_t unit) override {
@@ -33,12 +63,14 @@ class EmuMachine final : public Machine {
     return note;
   }
   Controller* controller() override { return &bus_.chip(); }
+  KeepStore* keep_store() override { return &keeper_; }
 
  private:
   std::unique_ptr<AckLog> log_; // outlives the images that write to it
   Drive d0_, d1_;
   EmuBus bus_;
   std::string note_;
+  ImageKeeper keeper_;
 };
 
 // Opens every cartridge of the lists, refusing an image named twice.
@@ -102,7 +134,7 @@ std::unique_ptr<Machine> Machine::open(const MachineOptions& opt, std::string* e
   Opener opener(io, log.get());
   Drive d0, d1;
   if (!opener.drive(list0, &d0, &e) || !opener.drive(opt.disk1, &d1, &e)) return fail(e);
-  return std::make_unique<EmuMachine>(std::move(d0), std::move(d1), opt.base, std::move(log), std::move(note));
+  return std::make_unique<EmuMachine>(std::move(d0), std::move(d1), opt.base, std::move(log), std::move(note), io);
 }
 
 } // namespace rz

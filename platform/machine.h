@@ -13,6 +13,7 @@ namespace rz {
 
 class Controller;
 class FileIo;
+class KeepStore;
 
 struct MachineOptions {
   // Cartridge lists of units 0 and 1; "-" is an empty drive. An empty
@@ -50,6 +51,8 @@ class Machine {
   // A line for standard error at the end of the program (for example that
   // the default image was created), or empty.
   virtual std::string closing_note() = 0;
+  // Where the program keeps what an interrupted change must put back.
+  virtual KeepStore* keep_store() = 0;
   // The emulated controller chip, for tests; null on real hardware.
   virtual Controller* controller() { return nullptr; }
 };

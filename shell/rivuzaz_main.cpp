@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   st.clock = &clock;
   st.brk = &brk;
   st.bus = &machine->bus();
+  st.keep = machine->keep_store();
   st.change_cartridge = [&machine](uint8_t unit) { machine->change_cartridge(unit); };
 
   try {

@@ -346,9 +346,9 @@ TEST(HostFileFaults, EachIsAControllerErrorThenTheCauseAndTheDiskStillLoads) {
        {"Formatting logical drive 2"},
        "cannot write: No space left on device",
        [](Disk& d) { EXPECT_FALSE(track_of(d.image, 10, 0).formatted); }},
-      // A write fault ends the check at once; the sector it hit is listed,
-      // but its track cannot be marked on the full disk, and the table is
-      // not written when the operator gives up.
+      // A write fault ends the check at once; the sector it hit is listed
+      // and the table is written, but its track cannot be marked on the
+      // full disk: giving up costs only the flags.
       {"the host disk fills up during WRTCHK",
        formatted,
        {.call = F::kPwrite, .err = ENOSPC, .file = "disk.img", .from = track40},
@@ -359,7 +359,8 @@ TEST(HostFileFaults, EachIsAControllerErrorThenTheCauseAndTheDiskStillLoads) {
        "cannot write: No space left on device",
        [](Disk& d) {
          ChildResult r = session(d.dir.path(), d.image, "DISPLAY\nEXIT\n");
-         EXPECT_THAT(r.out, HasSubstr("\nAST is empty\n"));
+         EXPECT_THAT(r.out, HasSubstr("\n1\t10\t0\t0\n\nCmd: "));
+         EXPECT_FALSE(fs::exists(d.image + ".keep"));
        }},
       {"the host file system turns read-only before INIT",
        formatted,

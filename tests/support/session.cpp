@@ -115,6 +115,7 @@ State& Session::wire() {
   st.clock = &clock;
   st.brk = &brk;
   st.bus = &machine->bus();
+  st.keep = machine->keep_store();
   Machine* m = machine.get();
   st.change_cartridge = [m](uint8_t unit) { m->change_cartridge(unit); };
   st.hpbase = opt.base;
@@ -144,6 +145,7 @@ int Session::run() {
 
 void Session::close() {
   st.bus = nullptr;
+  st.keep = nullptr;
   st.change_cartridge = nullptr;
   machine.reset();
 }

@@ -1,0 +1,27 @@
+// What the program keeps beside a disk while it changes something it must
+// be able to put back after an interruption (alternates being reordered, a
+// track being formatted again): at most one small file per disk, written
+// whole before the change begins and found again by the next start.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rz {
+
+class KeepStore {
+ public:
+  virtual ~KeepStore() = default;
+  // Replaces what is kept for the disk in the unit: the bytes are on
+  // stable storage when it returns empty, else nothing new is kept and
+  // the answer says why.
+  virtual std::string put(uint8_t unit, const std::vector<uint8_t>& bytes) = 0;
+  // 1 with the kept bytes, 0 when nothing is kept, -1 with *why.
+  virtual int get(uint8_t unit, std::vector<uint8_t>* bytes, std::string* why) = 0;
+  // Forgets what is kept, once the disk's own writes are on stable
+  // storage; empty, or why it could not.
+  virtual std::string drop(uint8_t unit) = 0;
+};
+
+} // namespace rz
