@@ -1,0 +1,73 @@
+A sector listed in front of saved entries, then CHANGE to the second
+cartridge and EXIT: the new entry was never saved, so nothing of the first
+cartridge is written; its record and the data in its alternates are
+exactly as they were. The second cartridge was never prepared: its table
+is not valid and EXIT writes nothing to it either.
+@sh rivuzaz-disk create a.img --cylinders 40 --heads 4 --removable
+@sh rivuzaz-disk create b.img --cylinders 40 --heads 4 --removable
+@sh cp "$SRC/commands/testdata/cmd_disks.cnf" RIVUZAZ.CNF
+@sh printf '\n\n\n2\n\n\nCLEARAST\nFORMAT ALL\nYES\nBADSECTOR 20 1 3\nEXIT\n' | rivuzaz --disk0 a.img > prep.out 2> prep.err
+@sh printf 'ALT1DATA%.0s' $(seq 64) | dd of=a.img bs=512 seek=1 conv=notrunc status=none
+@sh cp a.img a.before && cp a.img.trk a.trk.before && cp b.img b.before
+@args --disk0 a.img,b.img
+@stdin
+
+
+
+2
+
+
+BADSECTOR 5 0 2
+CHANGE
+
+EXIT
+@check cmp a.img a.before && cmp a.img.trk a.trk.before && cmp b.img b.before
+@check rivuzaz-disk show a.img | grep -qx '    1: cylinder 20 head 1 sector 3, alternate block 1'
+@check test ! -e a.img.keep && test ! -e b.img.keep
+@stdout
+
+       Hard Disk Utility Program Version 3.4  (11/13/85)
+rivuzaz: hard disk preparation for MS-DOS - format, surface check, bad sectors
+
+Program configuration:
+            
+	MS-DOS version All Operating System
+	          KVX Hard Disk System
+
+Hexadecimal base address of controller I/O ports [300]: 
+Testing Hard Disk Controller
+
+How many drives are attached to your Hard Disk Controller [1]: 
+Disk configuration filename [RIVUZAZ.CNF]: Drive Selection Menu
+	 1	THREE UNIT 30x4 
+	 2	TWO UNIT 40x4   
+Enter drive selection code for unit 0: 
+Update Hard Disk driver file (Y/N) [NO]: 
+Update Power Down program file (Y/N) [NO]: 
+Commands:
+
+BADSECTOR t h s		Add indicated sector to AST
+CHANGE			Change removable disk cartridge
+CLEARAST		Clear AST
+DISPLAY			Display current parameters, bad sector list
+DRIVE n			Select drive n for subsequent operations
+DUMP t h s		Dump disk sector in hex
+FORMAT lunit		Format logical disk(s)
+INIT lunit		Initialize logical disk(s) for MS-DOS
+SKEW n			Set system area skew value
+RDCHK lunit		Read only test for bad sectors of logical disk(s)
+WRTCHK lunit		Write/read test for bad sectors
+HELP			Display this message
+EXIT			Exit from this program
+
+    lunit represents one or more logical unit numbers and may be specified
+    by listing the desired units separated by spaces.  ALL will cause all
+    logical units to be processed.
+
+Cmd: 
+Bad sector at Cyl 5, Head 0, Sector 2: appended to AST
+
+Cmd: Install new cartridge, hit ENTER when done: 
+Cmd: \
+@stderr
+@status 0
