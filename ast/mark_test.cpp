@@ -73,7 +73,8 @@ TEST(Ilvmeas, ReadingsAndSkippedPairs) {
       {"listed 5 on interleave 7", ilvlayout(7), {5}, 7},
       // 7, 6, 7, 6, ... and then 1, 12, 9, 4: never three alike in a row.
       {"no run", {0, 8, 16, 3, 11, 6, 14, 1, 9, 4, 12, 13, 7, 2, 10, 15, 5}, {}, -1},
-      {"every pair listed", ilvlayout(7), {1, 3, 5, 7, 9, 11, 13, 15}, -1},
+      // No pair is left, but the listed sectors' IDs still read.
+      {"every pair listed", ilvlayout(7), {1, 3, 5, 7, 9, 11, 13, 15}, 7},
   };
   for (const Case& c : cases) {
     AstRig r;

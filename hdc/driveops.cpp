@@ -142,6 +142,22 @@ int16_t ilvdist(State& st, int16_t a, int16_t b) {
   return n;
 }
 
+int rdids(State& st, int16_t* ids, int n) {
+  for (int k = 0; k < n; ++k) ids[k] = -1;
+  if (!hdload(st)) return 0;
+  for (int k = 0; k < n; ++k) {
+    // Each scan takes one ID off the track, readable or not, so slot k of
+    // the result lies k IDs after the first.
+    outb(st, st.hpcsr, kCmdScanId);
+    bool to = false;
+    uint8_t s = hdwait(st, &to);
+    if (to) continue; // while busy the registers give only the status
+    if ((s & kStErr) && !(inb(st, st.hperr) & kErrBadBlock)) continue;
+    ids[k] = inb(st, st.hpsec);
+  }
+  return 1;
+}
+
 int hdready(State& st) {
   outb(st, st.hpcsr, kCmdNone);
   st.curhead = 0;

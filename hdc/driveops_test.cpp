@@ -75,6 +75,12 @@ const Op kLoadingOps[] = {
     {"hdwrite", [](State& st) { return int(hdwrite(st)); }, {}},
     {"hdread", [](State& st) { return int(hdread(st)); }, {}},
     {"ilvdist", [](State& st) { return int(ilvdist(st, 3, 4)); }, {}},
+    {"rdids",
+     [](State& st) {
+       int16_t ids[3];
+       return rdids(st, ids, 3);
+     },
+     {}},
 };
 
 TEST(DriveOps, NothingIsSentAfterAFailedLoad) {
@@ -89,7 +95,8 @@ TEST(DriveOps, NothingIsSentAfterAFailedLoad) {
       std::vector<uint8_t> buf(512, 0xCC);
       r.st.curbuf = buf.data();
       int got = op.run(r.st);
-      EXPECT_EQ(got, std::string(op.name) == "ilvdist" ? 0 : f.code) << op.name;
+      const bool count = std::string(op.name) == "ilvdist" || std::string(op.name) == "rdids";
+      EXPECT_EQ(got, count ? 0 : f.code) << op.name;
       EXPECT_EQ(r.st.hderrno, f.code) << op.name;
       EXPECT_EQ(r.bus.commands(), op.commands_on_failed_load) << op.name;
       EXPECT_EQ(r.bus.reads(kCsr), 1u) << op.name; // the load's one status read
@@ -353,6 +360,35 @@ TEST(Scanid, GivesTheCountOfIdsRead) {
   EXPECT_EQ(scanid(r.st, 10, &n), 1);
   EXPECT_EQ(n, 4);
   EXPECT_EQ(r.bus.reads(kErr), 0u); // read only when the error bit is set
+}
+
+TEST(Rdids, OneScanForEachIdPassing) {
+  const ScriptedId bad5{5, 0x51, 0x80};  // error with the bad-block bit: read
+  const ScriptedId crc5{5, 0x51, 0x10};  // error without it: unreadable
+  const ScriptedId lost5{5, 0x80, 0x00}; // the wait times out: unreadable
+  struct Case {
+    const char* what;
+    std::vector<ScriptedId> ids;
+    std::vector<int16_t> want;
+  };
+  const Case cases[] = {
+      {"plain", plain({3, 4, 5, 6}), {3, 4, 5, 6}},
+      {"bad-block ID", {{3}, bad5, {4}}, {3, 5, 4}},
+      // An unreadable ID keeps its place: the later ones stay in their slots.
+      {"error without bad block", {{3}, crc5, {4}}, {3, -1, 4}},
+      {"time-out", {{3}, lost5, {4}}, {3, -1, 4}},
+      {"round again", plain({7, 8}), {7, 8, 7, 8, 7}},
+  };
+  for (const Case& c : cases) {
+    BusRig r;
+    r.bus.steady(kCsr, kIdle);
+    track(r.bus, c.ids);
+    std::vector<int16_t> got(c.want.size(), 99);
+    EXPECT_EQ(rdids(r.st, got.data(), int(got.size())), 1) << c.what;
+    EXPECT_EQ(got, c.want) << c.what;
+    EXPECT_EQ(r.bus.commands(), std::vector<uint8_t>(c.want.size(), 0x40)) << c.what; // no seek
+    EXPECT_EQ(r.bus.writes(kSdh), 1u) << c.what;                                        // one load
+  }
 }
 
 TEST(Hdready, PollsAndLetsABreakIn) {
