@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: rivuzaz [--disk0 IMAGE[,IMAGE...]] [--disk1 IMAGE[,IMAGE...]] [--base HEX]\n"
+    "       rivuzaz -h|--help | -V|--version\n"
     "\n"
     "Prepares MFM hard disks behind an emulated task-file controller.\n"
     "  --disk0 IMAGE[,IMAGE...]  cartridges of unit 0, the first in the drive;\n"
@@ -20,8 +21,8 @@ constexpr const char* kUsage =
     "  --disk1 IMAGE[,IMAGE...]  cartridges of unit 1 (default: no drive)\n"
     "  --base HEX                port base of the controller, a multiple of 10\n"
     "                            (default 300)\n"
-    "  --help                    show this text\n"
-    "  --version                 show the version\n"
+    "  -h, --help                show this text\n"
+    "  -V, --version             show the version\n"
     "Images are made with rivuzaz-disk create.\n";
 
 } // namespace
@@ -31,8 +32,8 @@ int parse_command_line(int argc, char** argv, MachineOptions& opt, std::string* 
   app.set_help_flag();
   bool help = false, version = false;
   std::string disk0, disk1, base;
-  app.add_flag("--help", help);
-  app.add_flag("--version", version);
+  app.add_flag("-h,--help", help);
+  app.add_flag("-V,--version", version);
   app.add_option("--disk0", disk0);
   app.add_option("--disk1", disk1);
   app.add_option("--base", base);
