@@ -6,6 +6,7 @@
 
 #include "platform/machine.h"
 #include "platform/parse_util.h"
+#include "platform/stdout_write.h"
 
 namespace rz {
 namespace {
@@ -66,7 +67,11 @@ int parse_command_line(int argc, char** argv, MachineOptions& opt, std::string* 
 int parse_command_line(int argc, char** argv, MachineOptions& opt) {
   std::string out, err;
   int status = parse_command_line(argc, argv, opt, &out, &err);
-  std::fputs(out.c_str(), stdout);
+  // The usage or the version that cannot be written is a failure.
+  if (int e = write_stdout(out)) {
+    err += stdout_error("rivuzaz", e);
+    if (status <= 0) status = 1;
+  }
   std::fputs(err.c_str(), stderr);
   return status;
 }
