@@ -33,7 +33,8 @@ void astbuild(State& st, uint8_t* rec) {
   rec[kRecMaxhead] = uint8_t(d.maxhead);
   rec[kRecMaxsec] = st.maxsec;
   rec[kRecMaxlun] = uint8_t(d.maxlun);
-  rec[kRecWpc] = uint8_t(d.wpccyl / 4);
+  // A cylinder past 1020 saturates: 256 would wrap round to "from cylinder 0".
+  rec[kRecWpc] = uint8_t(std::clamp(d.wpccyl / 4, 0, 255));
   rec[kRecStep] = uint8_t(d.steprate);
   w16l(rec + kRecLz, uint16_t(d.lzcyl));
   for (int16_t n = 0; n <= d.maxlun && n < kRecUnitSlots; ++n) {

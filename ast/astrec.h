@@ -7,7 +7,7 @@
 //   4      1      maxhead
 //   5      1      maxsec (16)
 //   6      1      maxlun
-//   7      1      wpccyl / 4, truncated toward zero
+//   7      1      wpccyl / 4, truncated toward zero, within 0 to 255
 //   8      1      steprate
 //   9      2      lzcyl
 //   11     40     eight logical-unit slots of 5 bytes at 11 + 5 * n:

@@ -60,6 +60,22 @@ TEST(Astwrite, RecordBytes) {
   }
 }
 
+// The byte holds a quarter of the precompensation cylinder. Past 1020 it
+// stays at 255: wrapping round would tell a reader "from cylinder 0".
+TEST(Astbuild, PrecompensationQuarterStopsAt255) {
+  const struct {
+    int16_t wpccyl;
+    int byte;
+  } cases[] = {{0, 0}, {128, 32}, {1023, 255}, {1024, 255}, {2048, 255}, {32767, 255}, {-8, 0}};
+  AstRig r;
+  std::vector<uint8_t> rec(512);
+  for (const auto& c : cases) {
+    r.d.wpccyl = c.wpccyl;
+    astbuild(r.st, rec.data());
+    EXPECT_EQ(int(rec[kRecWpc]), c.byte) << c.wpccyl;
+  }
+}
+
 TEST(Astwrite, FailedWriteIsReportedAndKeepsDirty) {
   AstRig r; // block 0 is not formatted
   r.list({{3, 1, 1}});

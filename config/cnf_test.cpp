@@ -375,7 +375,8 @@ TEST_F(Dialogue, ReportsWithTheNameTheOperatorGave) {
 }
 
 // The sample file shipped with the program reads, offers the default
-// emulated disk of 615 x 4 first, and lays its units as the model expects.
+// emulated disk of 615 x 4 first, and lays its units as the model expects;
+// every precompensation cylinder fits the record of block 0.
 TEST(Shipped, SampleConfigurationReads) {
   std::ifstream in(std::string(RIVUZAZ_SOURCE_DIR) + "/RIVUZAZ.CNF", std::ios::binary);
   ASSERT_TRUE(in.is_open());
@@ -388,6 +389,9 @@ TEST(Shipped, SampleConfigurationReads) {
   EXPECT_EQ(drives[0]->maxhead, 3);
   for (const drvdef* d : drives) {
     SCOPED_TRACE(d->dname);
+    // Block 0's record keeps a quarter of it in one byte.
+    EXPECT_LE(d->wpccyl / 4, 255);
+    EXPECT_LE(d->wpccyl, d->maxcyl + 1);
     int32_t s = d->alttrks;
     for (const ludef* u : Cnf::units(d)) {
       EXPECT_EQ(u->scyl * (d->maxhead + 1) + u->shead, s);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <new>
-#include <unordered_set>
 
 #include "ast/ast.h"
 #include "config/cnf.h"
@@ -133,27 +132,29 @@ void freeunused(State& st) {
       if (st.unitdrv[u] == d) return true;
     return false;
   };
+  // A unit record stays when a chosen definition links it: at most two
+  // definitions of eight units to search, so releasing a long list takes
+  // no memory of its own.
+  auto linked = [&](const ludef* l) {
+    for (int u = 0; u <= st.maxunit; ++u)
+      for (const ludef* k = st.unitdrv[u] ? st.unitdrv[u]->lulist : nullptr; k; k = k->next)
+        if (k == l) return true;
+    return false;
+  };
 
-  std::unordered_set<const void*> gone;
   drvdef* kept = nullptr; // the chosen definitions, relinked in their order
   drvdef** tail = &kept;
-  for (drvdef* d = st.cnflist; d;) {
-    drvdef* next = d->next;
+  for (drvdef* d = st.cnflist; d; d = d->next)
     if (chosen(d)) {
       *tail = d;
       tail = &d->next;
-    } else {
-      for (ludef* l = d->lulist; l; l = l->next) gone.insert(l);
-      gone.insert(d);
     }
-    d = next;
-  }
   *tail = nullptr;
   // Relinking leaves no pointer into a released record behind.
   st.cnflist = kept;
 
-  std::erase_if(st.lupool, [&](const auto& p) { return gone.count(p.get()) != 0; });
-  std::erase_if(st.drvpool, [&](const auto& p) { return gone.count(p.get()) != 0; });
+  std::erase_if(st.lupool, [&](const auto& p) { return !linked(p.get()); });
+  std::erase_if(st.drvpool, [&](const auto& p) { return !chosen(p.get()); });
 }
 
 void allocbufs(State& st) {

@@ -5,17 +5,50 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "config/cnf.h"
 #include "shell/unwind.h"
 #include "tests/support/fakes.h"
 #include "tests/support/session.h"
+
+// Every allocation of this test program goes through these, so that a
+// test can see how many bytes a call takes while `counting` is set.
+namespace {
+bool counting = false;
+std::size_t counted = 0;
+
+void* take(std::size_t n) {
+  if (counting) counted += n;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t n) { return take(n); }
+void* operator new[](std::size_t n) { return take(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return take(n);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace rz {
 namespace {
@@ -167,6 +200,32 @@ TEST(Freeunused, KeepsOnlyChosenDefinitionsAndTheirUnits) {
     EXPECT_EQ(t.st.lupool.size(), units) << c.what;
     EXPECT_EQ(units, 3 * c.kept.size()) << c.what;
   }
+}
+
+// A configuration of 400,000 one-unit types once ran out of memory here,
+// before the first update question: releasing the unchosen ones must take
+// no memory that grows with their number.
+TEST(Freeunused, ALongListIsReleasedWithoutMemoryOfItsOwn) {
+  constexpr int kTypes = 400000;
+  std::string text;
+  for (int i = 0; i < kTypes; ++i) text += "T" + std::to_string(i) + ":305:128:305:3:0:2\n-1:0:16\n0\n";
+  Defs t({});
+  rdcnftext(t.st, text, "BIG.CNF");
+  ASSERT_EQ(t.st.drvpool.size(), size_t(kTypes));
+  drvdef* pick = t.nth(kTypes / 2);
+  t.st.unitdrv[0] = pick;
+
+  counted = 0;
+  counting = true;
+  freeunused(t.st);
+  counting = false;
+  EXPECT_LE(counted, 1024u);
+  EXPECT_EQ(t.st.cnflist, pick);
+  EXPECT_EQ(pick->next, nullptr);
+  ASSERT_EQ(t.st.drvpool.size(), 1u);
+  EXPECT_EQ(t.st.drvpool[0].get(), pick);
+  ASSERT_EQ(t.st.lupool.size(), 1u);
+  EXPECT_EQ(t.st.lupool[0].get(), pick->lulist);
 }
 
 TEST(Allocbufs, CapacityFromTheLargestChosenAlternateArea) {

@@ -3,6 +3,8 @@
 // leaves in hderrno.
 #include "hdc/driveops.h"
 
+#include <algorithm>
+
 #include "hdc/taskfile.h"
 #include "shell/conutil.h"
 #include "shell/shell.h"
@@ -180,7 +182,8 @@ void wpcheck(State& st) {
 
 int unitrestore(State& st, int16_t report) {
   if (!st.curdrv) return 0;
-  st.wpcreg = static_cast<uint8_t>(st.curdrv->maxcyl / 8);
+  // At most 255: a large maxcyl must not wrap round to a small value.
+  st.wpcreg = static_cast<uint8_t>(std::clamp(st.curdrv->maxcyl / 8, 0, 255));
   st.stepreg = static_cast<uint8_t>(st.curdrv->steprate);
   st.maxsec = 16;
   st.sdhbits = 0x20;

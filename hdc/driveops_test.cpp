@@ -428,6 +428,8 @@ TEST(Hdready, PollsAndLetsABreakIn) {
   }
 }
 
+// The precompensation register gets maxcyl / 8, at most 255 (past 2047 it
+// does not wrap round to 0).
 TEST(Unitrestore, RegisterValuesFollowTheDriveDefinition) {
   struct Case {
     int16_t maxcyl, steprate;
@@ -436,7 +438,8 @@ TEST(Unitrestore, RegisterValuesFollowTheDriveDefinition) {
   };
   const Case cases[] = {
       {305, 3, 1, 38, 3, 0xA0},    {614, 0, 1, 76, 0, 0xA0},   {1023, 15, 0, 127, 15, 0x20},
-      {2047, 7, 1, 0xFF, 7, 0xA0}, {2055, 7, 1, 0x00, 7, 0xA0}, {7, 2, 1, 0, 2, 0xA0},
+      {2047, 7, 1, 0xFF, 7, 0xA0}, {2055, 7, 1, 0xFF, 7, 0xA0}, {32767, 7, 1, 0xFF, 7, 0xA0},
+      {7, 2, 1, 0, 2, 0xA0},
   };
   for (const Case& c : cases) {
     BusRig r;

@@ -6,12 +6,14 @@
 
 #include "platform/machine.h"
 #include "platform/parse_util.h"
+#include "platform/stdout_write.h"
 
 namespace rz {
 namespace {
 
 constexpr const char* kUsage =
     "usage: rivuzaz [--disk0 IMAGE[,IMAGE...]] [--disk1 IMAGE[,IMAGE...]] [--base HEX]\n"
+    "       rivuzaz -h|--help | -V|--version\n"
     "\n"
     "Prepares MFM hard disks behind an emulated task-file controller.\n"
     "  --disk0 IMAGE[,IMAGE...]  cartridges of unit 0, the first in the drive;\n"
@@ -20,8 +22,8 @@ constexpr const char* kUsage =
     "  --disk1 IMAGE[,IMAGE...]  cartridges of unit 1 (default: no drive)\n"
     "  --base HEX                port base of the controller, a multiple of 10\n"
     "                            (default 300)\n"
-    "  --help                    show this text\n"
-    "  --version                 show the version\n"
+    "  -h, --help                show this text\n"
+    "  -V, --version             show the version\n"
     "Images are made with rivuzaz-disk create.\n";
 
 } // namespace
@@ -31,8 +33,8 @@ int parse_command_line(int argc, char** argv, MachineOptions& opt, std::string* 
   app.set_help_flag();
   bool help = false, version = false;
   std::string disk0, disk1, base;
-  app.add_flag("--help", help);
-  app.add_flag("--version", version);
+  app.add_flag("-h,--help", help);
+  app.add_flag("-V,--version", version);
   app.add_option("--disk0", disk0);
   app.add_option("--disk1", disk1);
   app.add_option("--base", base);
@@ -65,7 +67,11 @@ int parse_command_line(int argc, char** argv, MachineOptions& opt, std::string* 
 int parse_command_line(int argc, char** argv, MachineOptions& opt) {
   std::string out, err;
   int status = parse_command_line(argc, argv, opt, &out, &err);
-  std::fputs(out.c_str(), stdout);
+  // The usage or the version that cannot be written is a failure.
+  if (int e = write_stdout(out)) {
+    err += stdout_error("rivuzaz", e);
+    if (status <= 0) status = 1;
+  }
   std::fputs(err.c_str(), stderr);
   return status;
 }

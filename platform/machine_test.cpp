@@ -39,7 +39,13 @@ TEST(CommandLine, TakesImagesAndBaseAndRefusesTheRest) {
       {{"--base=fff0"}, -1, {}, {}, 0xFFF0, "", ""},
       {{"--base", "305"}, 2, {}, {}, 0x300, "", "--base: 305 is not a hexadecimal multiple of 10"},
       {{"--base", "XYZ"}, 2, {}, {}, 0x300, "", "usage: rivuzaz"},
+      {{"--base", "00000310"}, -1, {}, {}, 0x310, "", ""},
+      {{"--base", "0x0000000000000000000fff0"}, -1, {}, {}, 0xFFF0, "", ""},
       {{"--base", "10000"}, 2, {}, {}, 0x300, "", "--base: 10000"},
+      {{"--base", "00010000"}, 2, {}, {}, 0x300, "", "--base: 00010000"},
+      {{"--base", "100000000000000000300"}, 2, {}, {}, 0x300, "", "--base: 100000000000000000300"},
+      {{"--base", "-10"}, 2, {}, {}, 0x300, "", "usage: rivuzaz"},
+      {{"--base", "+10"}, 2, {}, {}, 0x300, "", "--base: +10"},
       {{"--base", "0x"}, 2, {}, {}, 0x300, "", "--base: 0x"},
       {{"--base"}, 2, {}, {}, 0x300, "", "usage: rivuzaz"},
       {{"--disk0", "a.img,,b.img"}, 2, {}, {}, 0x300, "", "--disk0: empty image name"},
@@ -48,6 +54,9 @@ TEST(CommandLine, TakesImagesAndBaseAndRefusesTheRest) {
       {{"extra"}, 2, {}, {}, 0x300, "", "usage: rivuzaz"},
       {{"--help"}, 0, {}, {}, 0x300, "usage: rivuzaz [--disk0 IMAGE[,IMAGE...]]", ""},
       {{"--version"}, 0, {}, {}, 0x300, "rivuzaz " RIVUZAZ_VERSION "\n", ""},
+      {{"-h"}, 0, {}, {}, 0x300, "usage: rivuzaz [--disk0 IMAGE[,IMAGE...]]", ""},
+      {{"-V"}, 0, {}, {}, 0x300, "rivuzaz " RIVUZAZ_VERSION "\n", ""},
+      {{"--disk0", "a.img", "-h"}, 0, {}, {}, 0x300, "  -h, --help", ""},
   };
   for (const Args& r : rows) {
     std::string shown;

@@ -1,6 +1,7 @@
 #include "platform/parse_util.h"
 
-#include <cctype>
+#include <charconv>
+#include <system_error>
 
 namespace rz {
 
@@ -23,16 +24,14 @@ bool split_images(const std::string& list, std::vector<std::string>* out, std::s
 }
 
 bool parse_base(const std::string& text, uint16_t* base) {
-  size_t i = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') ? 2 : 0;
-  if (i == text.size() || text.size() - i > 4) return false;
-  unsigned v = 0;
-  for (; i < text.size(); ++i) {
-    if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-    v = v * 16 + unsigned(std::isdigit(static_cast<unsigned char>(text[i])) ? text[i] - '0'
-                                                                            : std::tolower(text[i]) - 'a' + 10);
-  }
-  if (v % 0x10 != 0) return false;
-  *base = uint16_t(v);
+  const char* p = text.data();
+  const char* end = p + text.size();
+  if (text.size() > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) p += 2;
+  // Any number of digits, leading zeros too; a value past 16 bits is out of range.
+  uint16_t v = 0;
+  auto [stop, ec] = std::from_chars(p, end, v, 16);
+  if (p == end || ec != std::errc{} || stop != end || v % 0x10 != 0) return false;
+  *base = v;
   return true;
 }
 

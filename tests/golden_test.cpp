@@ -47,6 +47,12 @@ std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
 INSTANTIATE_TEST_SUITE_P(Files, Golden, ::testing::ValuesIn(transcripts()), test_name);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Golden);
 
+// Without transcripts the suite above has no test at all, which would
+// pass as "none failed".
+TEST(GoldenFiles, ThereAreTranscriptsToRun) {
+  EXPECT_FALSE(transcripts().empty()) << "no *.t file in " << kSourceDir << "/tests/golden";
+}
+
 TEST(TranscriptFormat, EscapesRoundTrip) {
   const std::string texts[] = {
       "",         "\n",          "Cmd: ",          "a\nb\n",        "\aCommand error\n",

@@ -12,7 +12,8 @@ constexpr const char* kUsage =
     "usage: rivuzaz-disk create IMAGE --cylinders N --heads N [--removable]\n"
     "       rivuzaz-disk defect IMAGE CYL HEAD SECTOR|all KIND\n"
     "       rivuzaz-disk fault IMAGE none|not-ready|write-fault\n"
-    "       rivuzaz-disk show IMAGE\n";
+    "       rivuzaz-disk show IMAGE\n"
+    "       rivuzaz-disk -h|--help | -V|--version\n";
 constexpr const char* kDetails =
     "\n"
     "Makes and inspects the disk images of rivuzaz's emulated controller.\n"
@@ -23,7 +24,9 @@ constexpr const char* kDetails =
     "           KIND one of uncorrectable, correctable, no-id, no-dam, abort,\n"
     "           write-fault, or none to remove it\n"
     "  fault    a fault of the whole drive, or none\n"
-    "  show     geometry, defects, faults, formats and block 0's table\n";
+    "  show     geometry, defects, faults, formats and block 0's table\n"
+    "  -h, --help     this text (also after a command)\n"
+    "  -V, --version  the version\n";
 
 struct Usage {
   std::string why;
@@ -106,8 +109,8 @@ int disk_tool(int argc, char** argv, std::string* out, std::string* err) {
   std::string image, fault;
   int cyls = -1, heads = -1;
   std::vector<std::string> where;
-  app.add_flag("--help", help);
-  app.add_flag("--version", version);
+  app.add_flag("-h,--help", help);
+  app.add_flag("-V,--version", version);
   auto* create = app.add_subcommand("create");
   create->add_option("IMAGE", image)->required();
   create->add_option("--cylinders", cyls)->required();
@@ -121,7 +124,7 @@ int disk_tool(int argc, char** argv, std::string* out, std::string* err) {
   faultc->add_option("FAULT", fault)->required();
   auto* show = app.add_subcommand("show");
   show->add_option("IMAGE", image)->required();
-  for (auto* sub : {create, defect, faultc, show}) sub->set_help_flag("--help");
+  for (auto* sub : {create, defect, faultc, show}) sub->set_help_flag("-h,--help");
 
   auto usage = [&](const std::string& why) {
     *err += "rivuzaz-disk: " + why + "\n" + kUsage + "(rivuzaz-disk --help tells more)\n";

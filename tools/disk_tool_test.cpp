@@ -65,6 +65,10 @@ TEST(DiskTool, CommandsAndTheirRefusals) {
       {{"--help"}, 0, "usage: rivuzaz-disk create IMAGE", ""},
       {{"show", "--help"}, 0, "usage: rivuzaz-disk create IMAGE", ""},
       {{"--version"}, 0, "rivuzaz-disk " RIVUZAZ_VERSION "\n", ""},
+      {{"-h"}, 0, "usage: rivuzaz-disk create IMAGE", ""},
+      {{"show", "-h"}, 0, "usage: rivuzaz-disk create IMAGE", ""},
+      {{"-V"}, 0, "rivuzaz-disk " RIVUZAZ_VERSION "\n", ""},
+      {{"--help"}, 0, "rivuzaz-disk -h|--help | -V|--version\n", ""},
   };
   TempDir dir;
   for (const Row& r : rows) {
