@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev
   zlib1g-dev
-  mtools dosfstools time
+  mtools dosfstools time strace
 )
 
 missing=()

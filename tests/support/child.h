@@ -29,6 +29,9 @@ struct ChildStep {
   std::string wait_for;
   bool sigint = false; // then send SIGINT
   std::string input;   // then write this to standard input
+  // First stop reading standard output: the child's next write to it
+  // fails (SIGPIPE).
+  bool close_out = false;
 };
 
 struct ChildSpec {
