@@ -143,6 +143,9 @@ int altpublish(State& st) {
   keptblks now, before;
   std::vector<uint8_t> buf(st.secsize), rec0(st.secsize), rec1(st.secsize);
   if (!moving.empty()) {
+    // Whatever an earlier change left kept goes back before the blocks
+    // are read.
+    if (!keepback(st)) return 0;
     // Every entry's data is read before anything is written: the moves
     // may go round in a cycle.
     for (uint16_t k : moving) {
