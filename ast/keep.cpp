@@ -23,7 +23,6 @@ namespace {
 enum : uint8_t { kKeptAlts = 1, kKeptTrack = 2 };
 enum : size_t { kHead = 12, kSecLen = 512 };
 constexpr uint8_t kVersion = 1;
-constexpr uint8_t kBadFlag = 0x80;
 
 uint32_t crc(const uint8_t* p, size_t n) { return uint32_t(::crc32(::crc32(0, nullptr, 0), p, uInt(n))); }
 
@@ -147,7 +146,7 @@ int trackback(State& st, const std::vector<uint8_t>& b) {
   for (uint8_t s = 0; s < n; ++s) {
     bool flagged = false;
     for (uint16_t k = 0; k < n; ++k)
-      if (st.ilvtab[k].sec == s) flagged = (st.ilvtab[k].flag & kBadFlag) != 0;
+      if (st.ilvtab[k].sec == s) flagged = (st.ilvtab[k].flag & kIdBadBlock) != 0;
     std::memcpy(sec.data(), data + size_t(s) * kSecLen, kSecLen);
     st.curcyl = cyl;
     st.curhead = head;

@@ -21,7 +21,6 @@ namespace rz {
 namespace {
 
 constexpr uint8_t kFill = 0xE5;
-constexpr uint8_t kBadFlag = 0x80;
 
 uint32_t trkbytes(const State& st) { return uint32_t(st.maxsec + 1) * st.secsize; }
 
@@ -117,7 +116,7 @@ ilvent* ilvslot(State& st) {
 int marktrk(State& st) {
   for (uint8_t s = 0; s <= st.maxsec; ++s) {
     if (!listed(st, s)) continue;
-    if (ilvent* e = ilvslot(st)) e->flag = kBadFlag;
+    if (ilvent* e = ilvslot(st)) e->flag = kIdBadBlock;
   }
   // A track that an earlier attempt of this save has already changed is
   // not read again: its kept image is the data to write back.

@@ -13,17 +13,6 @@ namespace rz {
 
 namespace {
 
-enum : uint8_t {
-  kCmdNone = 0x00,
-  kCmdRestore = 0x10, // OR step rate
-  kCmdRead = 0x20,
-  kCmdWrite = 0x30,
-  kCmdScanId = 0x40,
-  kCmdFormat = 0x50,
-  kCmdSeek = 0x70, // OR step rate
-};
-
-constexpr uint8_t kErrBadBlock = 0x80; // error register: the ID carried the bad flag
 constexpr int kTestDelay = 100;        // empty iterations before reading hpcl back
 constexpr int kReadyPasses = 128;
 constexpr uint32_t kReadyReads = 65536;
@@ -124,7 +113,7 @@ int scanid(State& st, uint8_t wanted, int16_t* count) {
     outb(st, st.hpcsr, kCmdScanId);
     // A time-out leaves 0x8002 in hderrno; the status is examined anyway.
     uint8_t s = hdwait(st, nullptr);
-    if ((s & kStErr) && !(inb(st, st.hperr) & kErrBadBlock)) break;
+    if ((s & kStErr) && !(inb(st, st.hperr) & kErBadBlock)) break;
     ++n;
     if (inb(st, st.hpsec) == wanted) {
       ok = 1;
@@ -154,7 +143,7 @@ int rdids(State& st, int16_t* ids, int n) {
     bool to = false;
     uint8_t s = hdwait(st, &to);
     if (to) continue; // while busy the registers give only the status
-    if ((s & kStErr) && !(inb(st, st.hperr) & kErrBadBlock)) continue;
+    if ((s & kStErr) && !(inb(st, st.hperr) & kErBadBlock)) continue;
     ids[k] = inb(st, st.hpsec);
   }
   return 1;
@@ -186,9 +175,9 @@ int unitrestore(State& st, int16_t report) {
   st.wpcreg = static_cast<uint8_t>(std::clamp(st.curdrv->maxcyl / 8, 0, 255));
   st.stepreg = static_cast<uint8_t>(st.curdrv->steprate);
   st.maxsec = 16;
-  st.sdhbits = 0x20;
+  st.sdhbits = kSdhSector512;
   st.gapreg = 14;
-  if (st.eccmode) st.sdhbits += 0x80;
+  if (st.eccmode) st.sdhbits += kSdhEcc;
   if (st.restored[st.curunit & 3]) return 1;
   if (hdrestore(st) == 0) {
     st.restored[st.curunit & 3] = 1;

@@ -17,12 +17,12 @@ struct errmap {
   uint16_t code;
 };
 constexpr errmap errtab[] = {
-    {0x30, 11},     // ID not found / CRC error in an ID field
-    {0x04, 0x800A}, // aborted command
-    {0x02, 0x8009}, // track 0 not found on restore
-    {0x80, 13},     // bad block flag in the ID
-    {0x40, 12},     // uncorrectable data
-    {0x01, 8},      // data address mark not found
+    {kErIdNf | kErIdCrc, kErrNotFound},
+    {kErAbort, kErrAbort},
+    {kErTrack0, kErrRestore},
+    {kErBadBlock, kErrBadBlock},
+    {kErUncorr, kErrUncorrectable},
+    {kErDamNf, kErrNoDam},
 };
 
 constexpr const char* errnames[] = {
