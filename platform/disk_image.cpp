@@ -16,20 +16,22 @@ namespace {
 
 constexpr off_t kMaxSidecar = 1 << 24; // far more than any defect list
 
-// Reads a small whole file; 0 or errno.
-int slurp(FileIo& io, const std::string& path, std::string* text) {
-  int fd = io.open(path.c_str(), O_RDONLY, 0);
-  if (fd < 0) return errno;
+// Reads a small whole file: empty, or "PATH: why" ("" with *missing set
+// when there is no such file).
+std::string slurp(FileIo& io, const std::string& path, std::string* text, bool* missing) {
+  std::string error;
+  int fd = open_regular(io, path, O_RDONLY, &error);
+  *missing = fd < 0 && error.empty();
+  if (fd < 0) return error;
   struct stat st{};
   int err = io.fstat(fd, &st) < 0 ? errno : 0;
-  if (!err && !S_ISREG(st.st_mode)) err = EINVAL;
   if (!err && st.st_size > kMaxSidecar) err = EFBIG;
   if (!err) {
     text->assign(size_t(st.st_size), '\0');
     err = read_all(io, fd, text->data(), text->size(), 0);
   }
   io.close(fd);
-  return err;
+  return err ? io_error(path, "cannot read", err) : "";
 }
 
 std::string why(const std::string& path, const std::string& what) { return path + ": " + what; }
@@ -39,69 +41,8 @@ std::string why(const std::string& path, const std::string& what) { return path 
 std::string sidecar_path(const std::string& image) { return image + ".json"; }
 std::string track_path(const std::string& image) { return image + ".trk"; }
 
-std::string write_sidecar(FileIo& io, const std::string& image, const DiskSpec& spec) {
-  const std::string path = sidecar_path(image);
-  const std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  const std::string text = encode_sidecar(spec);
-  int fd = io.open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return io_error(tmp, "cannot create", errno);
-  int err = write_all(io, fd, text.data(), text.size(), 0);
-  if (!err && io.fsync(fd) < 0) err = errno;
-  if (io.close(fd) < 0 && !err) err = errno;
-  if (!err && io.rename(tmp.c_str(), path.c_str()) < 0) err = errno;
-  if (err) {
-    io.unlink(tmp.c_str());
-    return io_error(path, "cannot write", err);
-  }
-  return {};
-}
-
-std::unique_ptr<DiskImage> DiskImage::create(const std::string& path, const Geometry& g, bool removable, FileIo& io,
-                                             std::string* error) {
-  if (std::string bad = check_geometry(g); !bad.empty()) {
-    *error = why(path, bad);
-    return nullptr;
-  }
-  struct stat st{};
-  for (const std::string& p : {path, sidecar_path(path), track_path(path)})
-    if (::stat(p.c_str(), &st) == 0) {
-      *error = why(p, "already exists");
-      return nullptr;
-    }
-  std::vector<std::string> made;
-  auto fail = [&](std::string e) {
-    for (const std::string& p : made) io.unlink(p.c_str());
-    *error = std::move(e);
-    return nullptr;
-  };
-  // The raw image and the track file are sparse: an unformatted disk
-  // costs no space until its tracks are formatted.
-  int fd = io.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) return fail(io_error(path, "cannot create", errno));
-  made.push_back(path);
-  int err = io.ftruncate(fd, off_t(g.image_bytes())) < 0 ? errno : 0;
-  io.close(fd);
-  if (err) return fail(io_error(path, "cannot create", err));
-
-  const std::string tpath = track_path(path);
-  fd = io.open(tpath.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) return fail(io_error(tpath, "cannot create", errno));
-  made.push_back(tpath);
-  uint8_t header[kTrackHeaderSize];
-  encode_track_header(g, header);
-  err = write_all(io, fd, header, sizeof header, 0);
-  if (!err && io.ftruncate(fd, off_t(track_file_size(g))) < 0) err = errno;
-  io.close(fd);
-  if (err) return fail(io_error(tpath, "cannot create", err));
-
-  DiskSpec spec;
-  spec.geometry = g;
-  spec.removable = removable;
-  if (std::string e = write_sidecar(io, path, spec); !e.empty()) return fail(e);
-  made.push_back(sidecar_path(path));
-  auto img = open(path, Access::read_write, io, error);
-  if (!img) return fail(*error);
-  return img;
+std::string write_sidecar(FileIo& io, const std::string& image, const DiskSpec& spec, IfExists if_exists) {
+  return write_file_atomically(io, sidecar_path(image), encode_sidecar(spec), if_exists);
 }
 
 std::unique_ptr<DiskImage> DiskImage::open(const std::string& path, Access access, FileIo& io, std::string* error) {
@@ -116,26 +57,22 @@ std::unique_ptr<DiskImage> DiskImage::open(const std::string& path, Access acces
 
 std::string DiskImage::load(Access access) {
   const bool rw = access == Access::read_write;
-  fd_ = io_.open(path_.c_str(), rw ? O_RDWR : O_RDONLY, 0);
-  if (fd_ < 0) {
-    if (errno == ENOENT) return why(path_, "no such disk image (rivuzaz-disk create makes one)");
-    return io_error(path_, "cannot open", errno);
-  }
+  std::string error;
+  fd_ = open_regular(io_, path_, rw ? O_RDWR : O_RDONLY, &error);
+  if (fd_ < 0) return error.empty() ? why(path_, "no such disk image (rivuzaz-disk create makes one)") : error;
   if (io_.flock(fd_, (rw ? LOCK_EX : LOCK_SH) | LOCK_NB) < 0) {
     if (errno == EWOULDBLOCK) return why(path_, "in use by another process");
     return io_error(path_, "cannot lock", errno);
   }
   struct stat st{};
   if (io_.fstat(fd_, &st) < 0) return io_error(path_, "cannot read", errno);
-  if (!S_ISREG(st.st_mode)) return why(path_, "not a regular file");
   id_ = {st.st_dev, st.st_ino};
 
   const std::string spath = sidecar_path(path_);
   std::string text;
-  if (int err = slurp(io_, spath, &text)) {
-    if (err == ENOENT) return why(spath, "missing: the image has no description");
-    return io_error(spath, "cannot read", err);
-  }
+  bool missing = false;
+  if (std::string e = slurp(io_, spath, &text, &missing); missing || !e.empty())
+    return missing ? why(spath, "missing: the image has no description") : e;
   if (std::string bad = decode_sidecar(text, &spec_); !bad.empty()) return why(spath, bad);
   const Geometry& g = spec_.geometry;
   if (st.st_size != off_t(g.image_bytes()))
@@ -144,11 +81,8 @@ std::string DiskImage::load(Access access) {
                           " heads");
 
   const std::string tpath = track_path(path_);
-  trk_fd_ = io_.open(tpath.c_str(), rw ? O_RDWR : O_RDONLY, 0);
-  if (trk_fd_ < 0) {
-    if (errno == ENOENT) return why(tpath, "missing: the image has no track formats");
-    return io_error(tpath, "cannot open", errno);
-  }
+  trk_fd_ = open_regular(io_, tpath, rw ? O_RDWR : O_RDONLY, &error);
+  if (trk_fd_ < 0) return error.empty() ? why(tpath, "missing: the image has no track formats") : error;
   if (io_.fstat(trk_fd_, &st) < 0) return io_error(tpath, "cannot read", errno);
   if (st.st_size != off_t(track_file_size(g)))
     return why(tpath, "holds " + std::to_string(st.st_size) + " bytes, not the " +

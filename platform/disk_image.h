@@ -28,7 +28,8 @@ class DiskImage {
  public:
   enum class Access { read_only, read_write };
 
-  // A new unformatted disk; refuses to overwrite any of its three files.
+  // A new unformatted disk. Refuses when IMAGE exists, or a description or
+  // track file holding more than an unfinished create leaves.
   static std::unique_ptr<DiskImage> create(const std::string& path, const Geometry& g, bool removable, FileIo& io,
                                            std::string* error);
   // An existing disk, checked whole (description, sizes, every track
@@ -82,8 +83,9 @@ class DiskImage {
   int64_t cache_track_ = -1; // linear track held, or -1
 };
 
-// Writes the description file atomically: a temporary file beside it,
-// then a rename over it. Empty or "PATH: why".
-std::string write_sidecar(FileIo& io, const std::string& image, const DiskSpec& spec);
+// Writes the description file atomically (see write_file_atomically).
+// Empty or "PATH: why".
+std::string write_sidecar(FileIo& io, const std::string& image, const DiskSpec& spec,
+                          IfExists if_exists = IfExists::replace);
 
 } // namespace rz

@@ -7,7 +7,10 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace rz {
 
@@ -24,6 +27,8 @@ class FileIo {
   virtual int flock(int fd, int op) = 0;
   virtual int fsync(int fd) = 0;
   virtual int rename(const char* from, const char* to) = 0;
+  // A rename that fails with EEXIST instead of replacing a file at `to`.
+  virtual int rename_noreplace(const char* from, const char* to) = 0;
   virtual int unlink(const char* path) = 0;
 };
 
@@ -39,5 +44,21 @@ int read_all(FileIo& io, int fd, void* buf, size_t n, off_t off);
 
 // "path: what: strerror(err)".
 std::string io_error(const std::string& path, const char* what, int err);
+
+// Opens a file that must be a regular one, never waiting (on a FIFO) nor taking a terminal: the
+// descriptor, or -1 with "PATH: why" in *error (left empty when no file is there).
+int open_regular(FileIo& io, const std::string& path, int flags, std::string* error);
+
+// What write_file_atomically does when a file is already at the path.
+enum class IfExists { replace, fail };
+
+// Puts a whole new file at `path` or leaves it as it was; `fill` writes it (0 or errno). "" or "PATH: why".
+std::string write_file_atomically(FileIo& io, const std::string& path, const std::function<int(int fd)>& fill,
+                                  IfExists if_exists = IfExists::replace);
+// The same for a file of these bytes.
+std::string write_file_atomically(FileIo& io, const std::string& path, std::string_view bytes,
+                                  IfExists if_exists = IfExists::replace);
+// The temporary files that write_file_atomically calls for `path` and a kill left behind.
+std::vector<std::string> leftover_temporaries(const std::string& path);
 
 } // namespace rz
