@@ -75,6 +75,7 @@ std::string DiskImage::load(Access access) {
     return missing ? why(spath, "missing: the image has no description") : e;
   if (std::string bad = decode_sidecar(text, &spec_); !bad.empty()) return why(spath, bad);
   const Geometry& g = spec_.geometry;
+  defects_ = DefectMap(g, spec_.defects);
   if (st.st_size != off_t(g.image_bytes()))
     return why(path_, "holds " + std::to_string(st.st_size) + " bytes, not the " + std::to_string(g.image_bytes()) +
                           " of " + std::to_string(g.cylinders) + " cylinders and " + std::to_string(g.heads) +
@@ -156,6 +157,7 @@ std::string DiskImage::save_spec(const DiskSpec& spec) {
   if (!(spec.geometry == spec_.geometry)) return why(path_, "the geometry of an image cannot change");
   if (std::string e = write_sidecar(io_, path_, spec); !e.empty()) return e;
   spec_ = spec;
+  defects_ = DefectMap(spec_.geometry, spec_.defects);
   return {};
 }
 

@@ -46,6 +46,8 @@ class DiskImage {
     return cyl >= 0 && cyl < spec_.geometry.cylinders && head >= 0 && head < spec_.geometry.heads;
   }
   const TrackFormat& track(int cyl, int head) const { return tracks_[size_t(cyl) * spec_.geometry.heads + head]; }
+  // The media defect acting on a sector inside the geometry.
+  DefectKind defect(int cyl, int head, int sec) const { return defects_.at(cyl, head, sec); }
   // Device and inode, to tell whether two paths name the same image.
   std::pair<dev_t, ino_t> identity() const { return id_; }
 
@@ -74,6 +76,7 @@ class DiskImage {
   int fd_ = -1, trk_fd_ = -1;
   std::pair<dev_t, ino_t> id_{};
   DiskSpec spec_;
+  DefectMap defects_; // spec_.defects by track
   std::vector<TrackFormat> tracks_;
   AckLog* ack_ = nullptr;
   // The data of the track read last, so that a pass over a track reads the
