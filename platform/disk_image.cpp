@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <istream>
 
 #include "platform/ack_log.h"
 #include "platform/sidecar.h"
@@ -14,24 +15,25 @@
 namespace rz {
 namespace {
 
-constexpr off_t kMaxSidecar = 1 << 24; // far more than any defect list
-
-// Reads a small whole file: empty, or "PATH: why" ("" with *missing set
+// Reads the description: empty, or "PATH: why" ("" with *missing set
 // when there is no such file).
-std::string slurp(FileIo& io, const std::string& path, std::string* text, bool* missing) {
+std::string read_sidecar(FileIo& io, const std::string& path, DiskSpec* spec, bool* missing) {
   std::string error;
   int fd = open_regular(io, path, O_RDONLY, &error);
   *missing = fd < 0 && error.empty();
   if (fd < 0) return error;
   struct stat st{};
-  int err = io.fstat(fd, &st) < 0 ? errno : 0;
-  if (!err && st.st_size > kMaxSidecar) err = EFBIG;
-  if (!err) {
-    text->assign(size_t(st.st_size), '\0');
-    err = read_all(io, fd, text->data(), text->size(), 0);
+  if (io.fstat(fd, &st) < 0) error = io_error(path, "cannot read", errno);
+  else if (st.st_size > kMaxSidecarBytes) error = io_error(path, "cannot read", EFBIG);
+  if (error.empty()) {
+    FileReadBuf buf(io, fd);
+    std::istream in(&buf);
+    std::string bad = decode_sidecar(in, spec);
+    if (buf.error()) error = io_error(path, "cannot read", buf.error());
+    else if (!bad.empty()) error = path + ": " + bad;
   }
   io.close(fd);
-  return err ? io_error(path, "cannot read", err) : "";
+  return error;
 }
 
 std::string why(const std::string& path, const std::string& what) { return path + ": " + what; }
@@ -42,7 +44,31 @@ std::string sidecar_path(const std::string& image) { return image + ".json"; }
 std::string track_path(const std::string& image) { return image + ".trk"; }
 
 std::string write_sidecar(FileIo& io, const std::string& image, const DiskSpec& spec, IfExists if_exists) {
-  return write_file_atomically(io, sidecar_path(image), encode_sidecar(spec), if_exists);
+  const std::string path = sidecar_path(image);
+  int64_t size = 0;
+  encode_sidecar(spec, [&](std::string_view piece) { size += int64_t(piece.size()); });
+  if (size > kMaxSidecarBytes)
+    return path + ": not written: the description would take " + std::to_string(size) + " bytes, more than the " +
+           std::to_string(kMaxSidecarBytes) + " a description may have";
+  // Written in pieces as they are made: a long defect list is never held
+  // as text.
+  auto fill = [&](int fd) {
+    std::string buf;
+    off_t off = 0;
+    int err = 0;
+    auto flush = [&] {
+      if (!err) err = write_all(io, fd, buf.data(), buf.size(), off);
+      off += off_t(buf.size());
+      buf.clear();
+    };
+    encode_sidecar(spec, [&](std::string_view piece) {
+      buf += piece;
+      if (buf.size() >= 1 << 16) flush();
+    });
+    flush();
+    return err;
+  };
+  return write_file_atomically(io, path, fill, if_exists);
 }
 
 std::unique_ptr<DiskImage> DiskImage::open(const std::string& path, Access access, FileIo& io, std::string* error) {
@@ -69,11 +95,9 @@ std::string DiskImage::load(Access access) {
   id_ = {st.st_dev, st.st_ino};
 
   const std::string spath = sidecar_path(path_);
-  std::string text;
   bool missing = false;
-  if (std::string e = slurp(io_, spath, &text, &missing); missing || !e.empty())
+  if (std::string e = read_sidecar(io_, spath, &spec_, &missing); missing || !e.empty())
     return missing ? why(spath, "missing: the image has no description") : e;
-  if (std::string bad = decode_sidecar(text, &spec_); !bad.empty()) return why(spath, bad);
   const Geometry& g = spec_.geometry;
   defects_ = DefectMap(g, spec_.defects);
   if (st.st_size != off_t(g.image_bytes()))

@@ -59,7 +59,8 @@ class DiskImage {
   // Fills the track's data fields with 0xE5 and records its new format.
   int format_track(int cyl, int head, const TrackFormat& t);
 
-  // Replaces the description (geometry must stay); empty or "PATH: why".
+  // Replaces the description (geometry must stay); empty or "PATH: why",
+  // the old description kept.
   std::string save_spec(const DiskSpec& spec);
 
   void set_ack_log(AckLog* log) { ack_ = log; }
@@ -86,8 +87,8 @@ class DiskImage {
   int64_t cache_track_ = -1; // linear track held, or -1
 };
 
-// Writes the description file atomically (see write_file_atomically).
-// Empty or "PATH: why".
+// Writes the description file atomically (see write_file_atomically);
+// refuses one too long to be read back. Empty or "PATH: why".
 std::string write_sidecar(FileIo& io, const std::string& image, const DiskSpec& spec,
                           IfExists if_exists = IfExists::replace);
 

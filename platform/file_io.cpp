@@ -105,6 +105,23 @@ std::string io_error(const std::string& path, const char* what, int err) {
   return path + ": " + what + ": " + (err < 0 ? "file too short" : std::strerror(err));
 }
 
+FileReadBuf::int_type FileReadBuf::underflow() {
+  ssize_t r;
+  while ((r = io_.pread(fd_, buf_, sizeof buf_, next_)) < 0 && errno == EINTR) {
+  }
+  if (r < 0) err_ = errno;
+  if (r <= 0) return traits_type::eof();
+  setg(buf_, buf_, buf_ + r);
+  next_ += r;
+  return traits_type::to_int_type(buf_[0]);
+}
+
+FileReadBuf::pos_type FileReadBuf::seekpos(pos_type pos, std::ios_base::openmode) {
+  next_ = off_t(pos);
+  setg(buf_, buf_, buf_);
+  return pos;
+}
+
 namespace {
 
 const char* kind_of(mode_t mode) {

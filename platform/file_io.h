@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,25 @@ std::string io_error(const std::string& path, const char* what, int err);
 // Opens a file that must be a regular one, never waiting (on a FIFO) nor taking a terminal: the
 // descriptor, or -1 with "PATH: why" in *error (left empty when no file is there).
 int open_regular(FileIo& io, const std::string& path, int flags, std::string* error);
+
+// A file of the seam read as a stream from its start, which it can seek
+// back to; error() is the errno of a read that failed (the stream ended).
+class FileReadBuf final : public std::streambuf {
+ public:
+  FileReadBuf(FileIo& io, int fd) : io_(io), fd_(fd) {}
+  int error() const { return err_; }
+
+ protected:
+  int_type underflow() override;
+  pos_type seekpos(pos_type pos, std::ios_base::openmode) override;
+
+ private:
+  FileIo& io_;
+  int fd_;
+  off_t next_ = 0; // file offset of the bytes after the buffer's
+  int err_ = 0;
+  char buf_[1 << 16];
+};
 
 // What write_file_atomically does when a file is already at the path.
 enum class IfExists { replace, fail };

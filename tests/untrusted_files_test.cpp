@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,8 @@
 #include "platform/disk_image.h"
 #include "platform/file_io.h"
 #include "platform/machine.h"
+#include "platform/sidecar.h"
+#include "tests/support/chip_rig.h"
 #include "tests/support/child.h"
 #include "tests/support/session.h"
 
@@ -360,6 +363,172 @@ TEST(KilledCreate, TheRerunReplacesOnlyWhatCreateWrites) {
       EXPECT_EQ(img->geometry(), (Geometry{30, 4}));
     }
   }
+}
+
+// ---------------------------------------------------------------------
+// Descriptions of every length the programs accept.
+
+const Geometry kLargest{kMaxCylinders, kMaxHeads};
+
+// A description made by hand as tightly as JSON allows, the defects in
+// the order given.
+std::string tight_description(const Geometry& g, const std::vector<Defect>& defects) {
+  std::string t = "{\"rivuzaz-disk\":1,\"cylinders\":" + std::to_string(g.cylinders) + ",\"heads\":" +
+                  std::to_string(g.heads) +
+                  ",\"sectors\":17,\"sector_size\":512,\"removable\":false,\"fault\":\"none\",\"defects\":[";
+  for (size_t i = 0; i < defects.size(); ++i) {
+    const Defect& d = defects[i];
+    t += (i ? ",{\"cylinder\":" : "{\"cylinder\":") + std::to_string(d.cylinder) + ",\"head\":" +
+         std::to_string(d.head) + ",\"sector\":" +
+         (d.sector == kAllSectors ? std::string("\"all\"") : std::to_string(d.sector)) + ",\"kind\":\"" +
+         std::string(defect_name(d.kind)) + "\"}";
+  }
+  return t + "]}";
+}
+
+// Every sector of cylinders from..to-1, and with `tracks` each track's
+// own entry before them: 18 a track, the most a description can hold.
+std::vector<Defect> every_sector(int from, int to, DefectKind kind, bool tracks = false) {
+  std::vector<Defect> list;
+  for (int c = from; c < to; ++c)
+    for (int h = 0; h < kMaxHeads; ++h)
+      for (int s = tracks ? kAllSectors : 0; s < kSectorsPerTrack; ++s) list.push_back({c, h, s, kind});
+  return list;
+}
+
+// A largest disk whose description is the given text.
+struct LargeDisk {
+  explicit LargeDisk(const std::string& description) {
+    make_image(image, kLargest.cylinders, kLargest.heads);
+    write_file(sidecar_path(image), description);
+  }
+  TempDir dir;
+  std::string image = dir / "disk.img";
+};
+
+// The case that once made an image unusable: a hand-made description of
+// 188,768 defects, about 10 MB, rewritten by `fault` as one larger than
+// the programs read. Now the rewrite loads again, with the same list.
+TEST(LargeDescriptions, AToolRewriteOfAnAcceptedOneLoadsAgain) {
+  const std::vector<Defect> list = every_sector(0, 694, DefectKind::uncorrectable);
+  ASSERT_EQ(list.size(), 188768u);
+  LargeDisk d(tight_description(kLargest, list));
+  ChildResult r = run_shell("exec " + kTool + " fault disk.img not-ready", d.dir.path());
+  ASSERT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << r.err;
+  EXPECT_LE(int64_t(fs::file_size(sidecar_path(d.image))), kMaxSidecarBytes);
+  std::string error;
+  auto img = DiskImage::open(d.image, DiskImage::Access::read_only, posix_io(), &error);
+  ASSERT_TRUE(img) << error;
+  EXPECT_EQ(img->spec().fault, DriveFault::not_ready);
+  EXPECT_EQ(img->spec().defects, list);
+}
+
+// The longest list there can be, accepted as it was made by hand, would
+// not load once written one defect a line: the tool refuses the save,
+// names the sizes, and keeps the old description.
+TEST(LargeDescriptions, ASaveThatWouldNotLoadIsRefusedAndTheOldOneKept) {
+  const std::string text = tight_description(kLargest, every_sector(0, kMaxCylinders, DefectKind::abort, true));
+  ASSERT_LE(int64_t(text.size()), kMaxSidecarBytes);
+  LargeDisk d(text);
+  ASSERT_EQ(load_error(d.image), "");
+  DiskSpec longest;
+  ASSERT_EQ(decode_sidecar(text, &longest), "");
+  struct Row {
+    const char* command;
+    std::function<void(DiskSpec&)> change; // what the command would save
+  };
+  const Row rows[] = {
+      {"fault disk.img write-fault", [](DiskSpec& s) { s.fault = DriveFault::write_fault; }},
+      {"defect disk.img 0 0 0 uncorrectable",
+       [](DiskSpec& s) { set_defect(s, {0, 0, 0, DefectKind::uncorrectable}); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    DiskSpec saved = longest;
+    row.change(saved);
+    const std::string would = std::to_string(encode_sidecar(saved).size());
+    ChildResult r = run_shell("exec " + kTool + " " + row.command, d.dir.path());
+    EXPECT_TRUE(r.exited && r.status == 1) << r.describe();
+    EXPECT_EQ(r.err, "rivuzaz-disk: disk.img.json: not written: the description would take " + would +
+                         " bytes, more than the 16777216 a description may have\n");
+    EXPECT_TRUE(slurp(sidecar_path(d.image)) == text);
+    EXPECT_EQ(leftover_temporaries(sidecar_path(d.image)), std::vector<std::string>{});
+  }
+  EXPECT_EQ(load_error(d.image), "");
+}
+
+// The peak memory (KB) of a program run to its end, standard input and
+// output on /dev/null.
+long peak_kb(const std::string& dir, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_RDWR);
+    if (null < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
+    ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage use{};
+  ::wait4(pid, &status, 0, &use);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 127) << args[0];
+  return use.ru_maxrss;
+}
+
+// With the longest description there can be (294,912 entries, 15 MB of
+// JSON), each program that loads it stays under 16 MB: the text is never
+// held whole, nor parsed into a tree.
+TEST(LargeDescriptions, PeakMemoryStaysUnder16MB) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own memory would be counted";
+#endif
+  LargeDisk d(tight_description(kLargest, every_sector(0, kMaxCylinders, DefectKind::abort, true)));
+  const std::vector<std::vector<std::string>> runs = {
+      {kProgram, "--disk0", "disk.img"},
+      {kTool, "show", "disk.img"},
+      {kTool, "defect", "disk.img", "5", "5", "all", "none"},
+      {kTool, "fault", "disk.img", "not-ready"}, // refused: would not load
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run[1]);
+    EXPECT_LT(peak_kb(d.dir.path(), run), 16 * 1024);
+  }
+}
+
+// Defects looked up on the longest lists: each sector gets its own, or
+// its track's, among hundreds of thousands.
+TEST(LargeDescriptions, EachSectorFindsItsDefectInALongList) {
+  std::vector<Defect> list = every_sector(256, kMaxCylinders, DefectKind::uncorrectable);
+  list.push_back({300, 5, 7, DefectKind::correctable});
+  list.push_back({500, 3, kAllSectors, DefectKind::abort});
+  list.push_back({500, 3, 2, DefectKind::no_dam}); // over its track's
+  list.push_back({9, 4, 11, DefectKind::no_id});
+  LargeDisk d(tight_description(kLargest, list));
+  ChipRig rig({d.image});
+  for (auto [c, h] : {std::pair{0, 0}, {9, 4}, {255, 15}, {256, 0}, {300, 5}, {1023, 15}})
+    ASSERT_EQ(rig.format(c, h, interleaved(1)), Controller::ST_RDY | Controller::ST_SC) << c << "/" << h;
+  EXPECT_EQ(rig.format(500, 3, interleaved(1)) & Controller::ST_ERR, Controller::ST_ERR); // abort on the track
+  struct Probe {
+    int c, h, s;
+    uint8_t error;    // the error register after the read
+    bool corrected;   // status shows a corrected read
+  };
+  const Probe probes[] = {
+      {0, 0, 0, 0, false},       {9, 4, 11, Controller::ER_IDNF, false}, {9, 4, 10, 0, false},
+      {255, 15, 16, 0, false},   {256, 0, 0, Controller::ER_UNC, false}, {300, 5, 7, 0, true},
+      {300, 5, 8, Controller::ER_UNC, false}, {1023, 15, 16, Controller::ER_UNC, false},
+  };
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(std::to_string(p.c) + "/" + std::to_string(p.h) + "/" + std::to_string(p.s));
+    ReadResult r = rig.read(p.c, p.h, p.s);
+    EXPECT_EQ(r.error, p.error);
+    EXPECT_EQ((r.status & Controller::ST_CORR) != 0, p.corrected);
+  }
+  EXPECT_EQ(rig.drives[0]->disk()->defect(500, 3, 2), DefectKind::no_dam);
+  EXPECT_EQ(rig.drives[0]->disk()->defect(500, 3, 1), DefectKind::abort);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "tests/support/chip_rig.h"
 #include "tests/support/session.h"
@@ -22,8 +23,11 @@ ToolRun tool(const TempDir& dir, std::vector<std::string> words) {
   for (auto& w : words) all.push_back(w.rfind("@", 0) == 0 ? dir / w.substr(1) : w);
   std::vector<char*> argv;
   for (auto& w : all) argv.push_back(w.data());
+  std::ostringstream out, err;
   ToolRun r;
-  r.status = disk_tool(int(argv.size()), argv.data(), &r.out, &r.err);
+  r.status = disk_tool(int(argv.size()), argv.data(), out, err);
+  r.out = out.str();
+  r.err = err.str();
   return r;
 }
 

@@ -1,13 +1,10 @@
 // rivuzaz-disk: create and inspect emulated disk images.
-#include <cstdio>
-#include <string>
+#include <iostream>
 
 #include "tools/disk_tool.h"
 
 int main(int argc, char** argv) {
-  std::string out, err;
-  int status = rz::disk_tool(argc, argv, &out, &err);
-  std::fputs(out.c_str(), stdout);
-  std::fputs(err.c_str(), stderr);
+  int status = rz::disk_tool(argc, argv, std::cout, std::cerr);
+  std::cout.flush();
   return status;
 }
