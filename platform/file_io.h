@@ -72,13 +72,13 @@ class FileReadBuf final : public std::streambuf {
 // What write_file_atomically does when a file is already at the path.
 enum class IfExists { replace, fail };
 
-// Puts a whole new file at `path` or leaves it as it was; `fill` writes it (0 or errno). "" or "PATH: why".
+// Writes a whole file or nothing: `fill` (0 or errno) fills a new temporary beside `path`, renamed over it. "" or "PATH: why".
 std::string write_file_atomically(FileIo& io, const std::string& path, const std::function<int(int fd)>& fill,
                                   IfExists if_exists = IfExists::replace);
 // The same for a file of these bytes.
 std::string write_file_atomically(FileIo& io, const std::string& path, std::string_view bytes,
                                   IfExists if_exists = IfExists::replace);
-// The temporary files that write_file_atomically calls for `path` and a kill left behind.
+// The temporary files of write_file_atomically for `path` that a killed process left behind.
 std::vector<std::string> leftover_temporaries(const std::string& path);
 
 } // namespace rz

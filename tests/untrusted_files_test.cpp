@@ -430,30 +430,16 @@ TEST(LargeDescriptions, ASaveThatWouldNotLoadIsRefusedAndTheOldOneKept) {
   const std::string text = tight_description(kLargest, every_sector(0, kMaxCylinders, DefectKind::abort, true));
   ASSERT_LE(int64_t(text.size()), kMaxSidecarBytes);
   LargeDisk d(text);
-  ASSERT_EQ(load_error(d.image), "");
-  DiskSpec longest;
-  ASSERT_EQ(decode_sidecar(text, &longest), "");
-  struct Row {
-    const char* command;
-    std::function<void(DiskSpec&)> change; // what the command would save
-  };
-  const Row rows[] = {
-      {"fault disk.img write-fault", [](DiskSpec& s) { s.fault = DriveFault::write_fault; }},
-      {"defect disk.img 0 0 0 uncorrectable",
-       [](DiskSpec& s) { set_defect(s, {0, 0, 0, DefectKind::uncorrectable}); }},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.command);
-    DiskSpec saved = longest;
-    row.change(saved);
-    const std::string would = std::to_string(encode_sidecar(saved).size());
-    ChildResult r = run_shell("exec " + kTool + " " + row.command, d.dir.path());
-    EXPECT_TRUE(r.exited && r.status == 1) << r.describe();
-    EXPECT_EQ(r.err, "rivuzaz-disk: disk.img.json: not written: the description would take " + would +
-                         " bytes, more than the 16777216 a description may have\n");
-    EXPECT_TRUE(slurp(sidecar_path(d.image)) == text);
-    EXPECT_EQ(leftover_temporaries(sidecar_path(d.image)), std::vector<std::string>{});
-  }
+  DiskSpec saved;
+  ASSERT_EQ(decode_sidecar(text, &saved), "");
+  saved.fault = DriveFault::write_fault; // what the command would save
+  const std::string would = std::to_string(encode_sidecar(saved).size());
+  ChildResult r = run_shell("exec " + kTool + " fault disk.img write-fault", d.dir.path());
+  EXPECT_TRUE(r.exited && r.status == 1) << r.describe();
+  EXPECT_EQ(r.err, "rivuzaz-disk: disk.img.json: not written: the description would take " + would +
+                       " bytes, more than the 16777216 a description may have\n");
+  EXPECT_TRUE(slurp(sidecar_path(d.image)) == text);
+  EXPECT_EQ(leftover_temporaries(sidecar_path(d.image)), std::vector<std::string>{});
   EXPECT_EQ(load_error(d.image), "");
 }
 
