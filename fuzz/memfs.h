@@ -112,6 +112,10 @@ class MemFs final : public FileIo {
     files_[to] = f;
     return 0;
   }
+  int rename_noreplace(const char* from, const char* to) override {
+    if (get(to)) return fail(EEXIST);
+    return rename(from, to);
+  }
   int unlink(const char* path) override { return files_.erase(path) ? 0 : fail(ENOENT); }
 
  private:

@@ -103,7 +103,7 @@ uint8_t Controller::find_id(Drive& d, int c, int h, int s, DefectKind* def) {
   const TrackFormat& t = disk.track(c, h);
   const int k = t.formatted && t.id_cyl == c ? t.slot_of(s) : -1;
   if (k < 0) return ER_IDNF; // searched whole turns: the angle stays
-  *def = defect_at(disk.spec().defects, c, h, s);
+  *def = disk.defect(c, h, s);
   if (*def == DefectKind::abort) return ER_ABRT;
   if (*def == DefectKind::no_id) return ER_IDNF;
   d.slot = (k + 1) % kSectorsPerTrack; // the heads are just past the sector
@@ -155,7 +155,7 @@ void Controller::do_scanid(Drive& d) {
   const TrackFormat& t = disk.track(c, h);
   const SectorId id = t.ids[d.slot];
   d.slot = (d.slot + 1) % kSectorsPerTrack;
-  const DefectKind def = defect_at(disk.spec().defects, c, h, id.sec);
+  const DefectKind def = disk.defect(c, h, id.sec);
   if (def == DefectKind::abort) return finish(ER_ABRT);
   if (def == DefectKind::no_id) return finish(ER_IDNF);
   cl_ = uint8_t(t.id_cyl);
@@ -181,7 +181,7 @@ void Controller::do_format(Drive& d) {
   if (!t.ids_valid()) return finish(ER_ABRT);
   bool wf = false;
   for (int s = 0; s < kSectorsPerTrack; ++s) {
-    const DefectKind def = defect_at(disk.spec().defects, c, h, s);
+    const DefectKind def = disk.defect(c, h, s);
     if (def == DefectKind::abort) return finish(ER_ABRT);
     wf |= def == DefectKind::write_fault;
   }

@@ -71,14 +71,32 @@ void set_defect(DiskSpec& spec, const Defect& d) {
   std::sort(v.begin(), v.end(), [](const Defect& a, const Defect& b) { return key(a) < key(b); });
 }
 
-DefectKind defect_at(const std::vector<Defect>& defects, int cyl, int head, int sector) {
-  DefectKind track = DefectKind::none;
-  for (const Defect& d : defects) {
-    if (d.cylinder != cyl || d.head != head) continue;
-    if (d.sector == sector) return d.kind;
-    if (d.sector == kAllSectors) track = d.kind;
+DefectMap::DefectMap(const Geometry& g) : g_(g), slots_(size_t(g.tracks()) * kSlots) {}
+
+DefectMap::DefectMap(const Geometry& g, const std::vector<Defect>& defects) : DefectMap(g) {
+  for (const Defect& d : defects) set(d);
+}
+
+void DefectMap::set(const Defect& d) {
+  const size_t t = slot(d.cylinder, d.head);
+  if (d.sector == kAllSectors) {
+    std::fill(slots_.begin() + ptrdiff_t(t), slots_.begin() + ptrdiff_t(t + kSlots), DefectKind::none);
+    slots_[t] = d.kind;
+  } else {
+    slots_[t + 1 + size_t(d.sector)] = d.kind;
   }
-  return track;
+}
+
+std::vector<Defect> DefectMap::list() const {
+  const size_t n = slots_.size() - size_t(std::count(slots_.begin(), slots_.end(), DefectKind::none));
+  std::vector<Defect> out;
+  out.reserve(n);
+  for (int c = 0; c < g_.cylinders; ++c)
+    for (int h = 0; h < g_.heads; ++h)
+      for (size_t k = 0; k < kSlots; ++k)
+        if (DefectKind kind = slots_[slot(c, h) + k]; kind != DefectKind::none)
+          out.push_back({c, h, k == 0 ? kAllSectors : int(k) - 1, kind});
+  return out;
 }
 
 } // namespace rz

@@ -71,7 +71,29 @@ std::string check_geometry(const Geometry& g);
 // overrides it for that sector. Keeps the list sorted.
 void set_defect(DiskSpec& spec, const Defect& d);
 
-// The defect acting on one sector (the sector's own, else its track's).
-DefectKind defect_at(const std::vector<Defect>& defects, int cyl, int head, int sector);
+// A disk's defects by track, for lookups that cost the same whatever the
+// list's length: per track, a slot for its whole-track defect and one for
+// each sector's (18 bytes a track, under 300 KB for the largest disk).
+class DefectMap {
+ public:
+  explicit DefectMap(const Geometry& g = {});
+  DefectMap(const Geometry& g, const std::vector<Defect>& defects);
+  // As set_defect sets one in a list; the defect must be on the disk.
+  void set(const Defect& d);
+  // The defect acting on one sector (the sector's own, else its track's).
+  DefectKind at(int cyl, int head, int sector) const {
+    const size_t t = slot(cyl, head);
+    const DefectKind own = slots_[t + 1 + size_t(sector)];
+    return own != DefectKind::none ? own : slots_[t];
+  }
+  // The list that set_defect would make, sorted.
+  std::vector<Defect> list() const;
+
+ private:
+  static constexpr size_t kSlots = kSectorsPerTrack + 1; // the track's, then sectors 0..16
+  size_t slot(int cyl, int head) const { return (size_t(cyl) * size_t(g_.heads) + size_t(head)) * kSlots; }
+  Geometry g_;
+  std::vector<DefectKind> slots_;
+};
 
 } // namespace rz

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <istream>
 
 #include "platform/ack_log.h"
 #include "platform/sidecar.h"
@@ -14,22 +15,25 @@
 namespace rz {
 namespace {
 
-constexpr off_t kMaxSidecar = 1 << 24; // far more than any defect list
-
-// Reads a small whole file; 0 or errno.
-int slurp(FileIo& io, const std::string& path, std::string* text) {
-  int fd = io.open(path.c_str(), O_RDONLY, 0);
-  if (fd < 0) return errno;
+// Reads the description: empty, or "PATH: why" ("" with *missing set
+// when there is no such file).
+std::string read_sidecar(FileIo& io, const std::string& path, DiskSpec* spec, bool* missing) {
+  std::string error;
+  int fd = open_regular(io, path, O_RDONLY, &error);
+  *missing = fd < 0 && error.empty();
+  if (fd < 0) return error;
   struct stat st{};
-  int err = io.fstat(fd, &st) < 0 ? errno : 0;
-  if (!err && !S_ISREG(st.st_mode)) err = EINVAL;
-  if (!err && st.st_size > kMaxSidecar) err = EFBIG;
-  if (!err) {
-    text->assign(size_t(st.st_size), '\0');
-    err = read_all(io, fd, text->data(), text->size(), 0);
+  if (io.fstat(fd, &st) < 0) error = io_error(path, "cannot read", errno);
+  else if (st.st_size > kMaxSidecarBytes) error = io_error(path, "cannot read", EFBIG);
+  if (error.empty()) {
+    FileReadBuf buf(io, fd);
+    std::istream in(&buf);
+    std::string bad = decode_sidecar(in, spec);
+    if (buf.error()) error = io_error(path, "cannot read", buf.error());
+    else if (!bad.empty()) error = path + ": " + bad;
   }
   io.close(fd);
-  return err;
+  return error;
 }
 
 std::string why(const std::string& path, const std::string& what) { return path + ": " + what; }
@@ -39,69 +43,32 @@ std::string why(const std::string& path, const std::string& what) { return path 
 std::string sidecar_path(const std::string& image) { return image + ".json"; }
 std::string track_path(const std::string& image) { return image + ".trk"; }
 
-std::string write_sidecar(FileIo& io, const std::string& image, const DiskSpec& spec) {
+std::string write_sidecar(FileIo& io, const std::string& image, const DiskSpec& spec, IfExists if_exists) {
   const std::string path = sidecar_path(image);
-  const std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  const std::string text = encode_sidecar(spec);
-  int fd = io.open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return io_error(tmp, "cannot create", errno);
-  int err = write_all(io, fd, text.data(), text.size(), 0);
-  if (!err && io.fsync(fd) < 0) err = errno;
-  if (io.close(fd) < 0 && !err) err = errno;
-  if (!err && io.rename(tmp.c_str(), path.c_str()) < 0) err = errno;
-  if (err) {
-    io.unlink(tmp.c_str());
-    return io_error(path, "cannot write", err);
-  }
-  return {};
-}
-
-std::unique_ptr<DiskImage> DiskImage::create(const std::string& path, const Geometry& g, bool removable, FileIo& io,
-                                             std::string* error) {
-  if (std::string bad = check_geometry(g); !bad.empty()) {
-    *error = why(path, bad);
-    return nullptr;
-  }
-  struct stat st{};
-  for (const std::string& p : {path, sidecar_path(path), track_path(path)})
-    if (::stat(p.c_str(), &st) == 0) {
-      *error = why(p, "already exists");
-      return nullptr;
-    }
-  std::vector<std::string> made;
-  auto fail = [&](std::string e) {
-    for (const std::string& p : made) io.unlink(p.c_str());
-    *error = std::move(e);
-    return nullptr;
+  int64_t size = 0;
+  encode_sidecar(spec, [&](std::string_view piece) { size += int64_t(piece.size()); });
+  if (size > kMaxSidecarBytes)
+    return path + ": not written: the description would take " + std::to_string(size) + " bytes, more than the " +
+           std::to_string(kMaxSidecarBytes) + " a description may have";
+  // Written in pieces as they are made: a long defect list is never held
+  // as text.
+  auto fill = [&](int fd) {
+    std::string buf;
+    off_t off = 0;
+    int err = 0;
+    auto flush = [&] {
+      if (!err) err = write_all(io, fd, buf.data(), buf.size(), off);
+      off += off_t(buf.size());
+      buf.clear();
+    };
+    encode_sidecar(spec, [&](std::string_view piece) {
+      buf += piece;
+      if (buf.size() >= 1 << 16) flush();
+    });
+    flush();
+    return err;
   };
-  // The raw image and the track file are sparse: an unformatted disk
-  // costs no space until its tracks are formatted.
-  int fd = io.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) return fail(io_error(path, "cannot create", errno));
-  made.push_back(path);
-  int err = io.ftruncate(fd, off_t(g.image_bytes())) < 0 ? errno : 0;
-  io.close(fd);
-  if (err) return fail(io_error(path, "cannot create", err));
-
-  const std::string tpath = track_path(path);
-  fd = io.open(tpath.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) return fail(io_error(tpath, "cannot create", errno));
-  made.push_back(tpath);
-  uint8_t header[kTrackHeaderSize];
-  encode_track_header(g, header);
-  err = write_all(io, fd, header, sizeof header, 0);
-  if (!err && io.ftruncate(fd, off_t(track_file_size(g))) < 0) err = errno;
-  io.close(fd);
-  if (err) return fail(io_error(tpath, "cannot create", err));
-
-  DiskSpec spec;
-  spec.geometry = g;
-  spec.removable = removable;
-  if (std::string e = write_sidecar(io, path, spec); !e.empty()) return fail(e);
-  made.push_back(sidecar_path(path));
-  auto img = open(path, Access::read_write, io, error);
-  if (!img) return fail(*error);
-  return img;
+  return write_file_atomically(io, path, fill, if_exists);
 }
 
 std::unique_ptr<DiskImage> DiskImage::open(const std::string& path, Access access, FileIo& io, std::string* error) {
@@ -116,39 +83,31 @@ std::unique_ptr<DiskImage> DiskImage::open(const std::string& path, Access acces
 
 std::string DiskImage::load(Access access) {
   const bool rw = access == Access::read_write;
-  fd_ = io_.open(path_.c_str(), rw ? O_RDWR : O_RDONLY, 0);
-  if (fd_ < 0) {
-    if (errno == ENOENT) return why(path_, "no such disk image (rivuzaz-disk create makes one)");
-    return io_error(path_, "cannot open", errno);
-  }
+  std::string error;
+  fd_ = open_regular(io_, path_, rw ? O_RDWR : O_RDONLY, &error);
+  if (fd_ < 0) return error.empty() ? why(path_, "no such disk image (rivuzaz-disk create makes one)") : error;
   if (io_.flock(fd_, (rw ? LOCK_EX : LOCK_SH) | LOCK_NB) < 0) {
     if (errno == EWOULDBLOCK) return why(path_, "in use by another process");
     return io_error(path_, "cannot lock", errno);
   }
   struct stat st{};
   if (io_.fstat(fd_, &st) < 0) return io_error(path_, "cannot read", errno);
-  if (!S_ISREG(st.st_mode)) return why(path_, "not a regular file");
   id_ = {st.st_dev, st.st_ino};
 
   const std::string spath = sidecar_path(path_);
-  std::string text;
-  if (int err = slurp(io_, spath, &text)) {
-    if (err == ENOENT) return why(spath, "missing: the image has no description");
-    return io_error(spath, "cannot read", err);
-  }
-  if (std::string bad = decode_sidecar(text, &spec_); !bad.empty()) return why(spath, bad);
+  bool missing = false;
+  if (std::string e = read_sidecar(io_, spath, &spec_, &missing); missing || !e.empty())
+    return missing ? why(spath, "missing: the image has no description") : e;
   const Geometry& g = spec_.geometry;
+  defects_ = DefectMap(g, spec_.defects);
   if (st.st_size != off_t(g.image_bytes()))
     return why(path_, "holds " + std::to_string(st.st_size) + " bytes, not the " + std::to_string(g.image_bytes()) +
                           " of " + std::to_string(g.cylinders) + " cylinders and " + std::to_string(g.heads) +
                           " heads");
 
   const std::string tpath = track_path(path_);
-  trk_fd_ = io_.open(tpath.c_str(), rw ? O_RDWR : O_RDONLY, 0);
-  if (trk_fd_ < 0) {
-    if (errno == ENOENT) return why(tpath, "missing: the image has no track formats");
-    return io_error(tpath, "cannot open", errno);
-  }
+  trk_fd_ = open_regular(io_, tpath, rw ? O_RDWR : O_RDONLY, &error);
+  if (trk_fd_ < 0) return error.empty() ? why(tpath, "missing: the image has no track formats") : error;
   if (io_.fstat(trk_fd_, &st) < 0) return io_error(tpath, "cannot read", errno);
   if (st.st_size != off_t(track_file_size(g)))
     return why(tpath, "holds " + std::to_string(st.st_size) + " bytes, not the " +
@@ -228,6 +187,7 @@ std::string DiskImage::save_spec(const DiskSpec& spec) {
   if (!(spec.geometry == spec_.geometry)) return why(path_, "the geometry of an image cannot change");
   if (std::string e = write_sidecar(io_, path_, spec); !e.empty()) return e;
   spec_ = spec;
+  defects_ = DefectMap(spec_.geometry, spec_.defects);
   return {};
 }
 

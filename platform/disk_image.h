@@ -28,7 +28,8 @@ class DiskImage {
  public:
   enum class Access { read_only, read_write };
 
-  // A new unformatted disk; refuses to overwrite any of its three files.
+  // A new unformatted disk. Refuses when IMAGE exists, or a description or
+  // track file holding more than an unfinished create leaves.
   static std::unique_ptr<DiskImage> create(const std::string& path, const Geometry& g, bool removable, FileIo& io,
                                            std::string* error);
   // An existing disk, checked whole (description, sizes, every track
@@ -45,6 +46,8 @@ class DiskImage {
     return cyl >= 0 && cyl < spec_.geometry.cylinders && head >= 0 && head < spec_.geometry.heads;
   }
   const TrackFormat& track(int cyl, int head) const { return tracks_[size_t(cyl) * spec_.geometry.heads + head]; }
+  // The media defect acting on a sector inside the geometry.
+  DefectKind defect(int cyl, int head, int sec) const { return defects_.at(cyl, head, sec); }
   // Device and inode, to tell whether two paths name the same image.
   std::pair<dev_t, ino_t> identity() const { return id_; }
 
@@ -60,7 +63,8 @@ class DiskImage {
   // 0 or the errno of the failure.
   int sync();
 
-  // Replaces the description (geometry must stay); empty or "PATH: why".
+  // Replaces the description (geometry must stay); empty or "PATH: why",
+  // the old description kept.
   std::string save_spec(const DiskSpec& spec);
 
   void set_ack_log(AckLog* log) { ack_ = log; }
@@ -77,6 +81,7 @@ class DiskImage {
   int fd_ = -1, trk_fd_ = -1;
   std::pair<dev_t, ino_t> id_{};
   DiskSpec spec_;
+  DefectMap defects_; // spec_.defects by track
   std::vector<TrackFormat> tracks_;
   AckLog* ack_ = nullptr;
   // The data of the track read last, so that a pass over a track reads the
@@ -86,8 +91,9 @@ class DiskImage {
   int64_t cache_track_ = -1; // linear track held, or -1
 };
 
-// Writes the description file atomically: a temporary file beside it,
-// then a rename over it. Empty or "PATH: why".
-std::string write_sidecar(FileIo& io, const std::string& image, const DiskSpec& spec);
+// Writes the description file atomically (see write_file_atomically);
+// refuses one too long to be read back. Empty or "PATH: why".
+std::string write_sidecar(FileIo& io, const std::string& image, const DiskSpec& spec,
+                          IfExists if_exists = IfExists::replace);
 
 } // namespace rz

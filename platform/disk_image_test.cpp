@@ -155,7 +155,7 @@ TEST(Image, BrokenFilesGiveOneClearLine) {
          f.put(1); // formatted, with every ID naming sector 0
        },
        "d.img.trk: cylinder 2 head 1: bad sector IDs"},
-      {"image a folder", [](const std::string& p) { fs::remove(p), fs::create_directory(p); }, "d.img: cannot open"},
+      {"image a folder", [](const std::string& p) { fs::remove(p), fs::create_directory(p); }, "d.img: a folder, not a regular file"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -247,6 +247,10 @@ class FaultyIo final : public FileIo {
   int rename(const char* a, const char* b) override {
     if (rename_errno) return errno = rename_errno, -1;
     return posix_io().rename(a, b);
+  }
+  int rename_noreplace(const char* a, const char* b) override {
+    if (rename_errno) return errno = rename_errno, -1;
+    return posix_io().rename_noreplace(a, b);
   }
   int unlink(const char* p) override { return posix_io().unlink(p); }
 

@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <random>
 
 namespace rz {
 namespace {
@@ -27,8 +30,37 @@ class PosixIo final : public FileIo {
   int flock(int fd, int op) override { return ::flock(fd, op); }
   int fsync(int fd) override { return ::fsync(fd); }
   int rename(const char* from, const char* to) override { return std::rename(from, to); }
+  int rename_noreplace(const char* from, const char* to) override {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    // A file system without the flag: a second link never replaces a file.
+    if (::link(from, to) < 0) return -1;
+    ::unlink(from);
+    return 0;
+  }
   int unlink(const char* path) override { return ::unlink(path); }
 };
+
+constexpr const char* kTempMark = ".tmp-";
+constexpr size_t kTempDigits = 16;
+
+// path.tmp-, then 64 random bits in hexadecimal.
+std::string temporary_name(const std::string& path) {
+  static std::random_device random;
+  uint64_t bits = uint64_t(random()) << 32 | random();
+  char hex[kTempDigits + 1];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(bits));
+  return path + kTempMark + hex;
+}
+
+// Best effort: a folder that cannot be flushed still holds the rename.
+void flush_folder(FileIo& io, const std::string& path) {
+  std::string dir = std::filesystem::path(path).parent_path().string();
+  int fd = io.open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY, 0);
+  if (fd < 0) return;
+  io.fsync(fd);
+  io.close(fd);
+}
 
 } // namespace
 
@@ -71,6 +103,109 @@ int read_all(FileIo& io, int fd, void* buf, size_t n, off_t off) {
 
 std::string io_error(const std::string& path, const char* what, int err) {
   return path + ": " + what + ": " + (err < 0 ? "file too short" : std::strerror(err));
+}
+
+FileReadBuf::int_type FileReadBuf::underflow() {
+  ssize_t r;
+  while ((r = io_.pread(fd_, buf_, sizeof buf_, next_)) < 0 && errno == EINTR) {
+  }
+  if (r < 0) err_ = errno;
+  if (r <= 0) return traits_type::eof();
+  setg(buf_, buf_, buf_ + r);
+  next_ += r;
+  return traits_type::to_int_type(buf_[0]);
+}
+
+FileReadBuf::pos_type FileReadBuf::seekpos(pos_type pos, std::ios_base::openmode) {
+  next_ = off_t(pos);
+  setg(buf_, buf_, buf_);
+  return pos;
+}
+
+namespace {
+
+const char* kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
+} // namespace
+
+int open_regular(FileIo& io, const std::string& path, int flags, std::string* error) {
+  // O_NONBLOCK makes the open of a FIFO return at once; on a regular file
+  // it changes nothing.
+  int fd = io.open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0);
+  struct stat st{};
+  if (fd < 0) {
+    const int err = errno;
+    error->clear();
+    if (err == ENOENT) return -1;
+    // A folder opened for writing or a socket fails here: say what it is.
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      *error = path + ": " + kind_of(st.st_mode) + ", not a regular file";
+    else
+      *error = io_error(path, "cannot open", err);
+    return -1;
+  }
+  if (io.fstat(fd, &st) < 0)
+    *error = io_error(path, "cannot read", errno);
+  else if (!S_ISREG(st.st_mode))
+    *error = path + ": " + kind_of(st.st_mode) + ", not a regular file";
+  else
+    return fd;
+  io.close(fd);
+  return -1;
+}
+
+std::string write_file_atomically(FileIo& io, const std::string& path, const std::function<int(int fd)>& fill,
+                                  IfExists if_exists) {
+  // Created exclusively and never through a symlink: a name someone
+  // guessed and planted makes this try another one, not write through it.
+  std::string tmp;
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < 8; ++tries) {
+    tmp = temporary_name(path);
+    fd = io.open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return io_error(path, "cannot create", errno);
+  int err = fill(fd);
+  if (!err && io.fsync(fd) < 0) err = errno;
+  if (io.close(fd) < 0 && !err) err = errno;
+  if (!err) {
+    const int r = if_exists == IfExists::replace ? io.rename(tmp.c_str(), path.c_str())
+                                                 : io.rename_noreplace(tmp.c_str(), path.c_str());
+    if (r < 0) err = errno;
+  }
+  if (err) {
+    io.unlink(tmp.c_str());
+    return io_error(path, if_exists == IfExists::fail || err == EEXIST ? "cannot create" : "cannot write", err);
+  }
+  flush_folder(io, path);
+  return {};
+}
+
+std::string write_file_atomically(FileIo& io, const std::string& path, std::string_view bytes, IfExists if_exists) {
+  return write_file_atomically(
+      io, path, [&](int fd) { return write_all(io, fd, bytes.data(), bytes.size(), 0); }, if_exists);
+}
+
+std::vector<std::string> leftover_temporaries(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path p(path);
+  const std::string stem = p.filename().string() + kTempMark;
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(p.parent_path().empty() ? fs::path(".") : p.parent_path(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() == stem.size() + kTempDigits && name.starts_with(stem) &&
+        name.find_first_not_of("0123456789abcdef", stem.size()) == std::string::npos)
+      found.push_back(e.path().string());
+  }
+  return found;
 }
 
 } // namespace rz

@@ -7,7 +7,11 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
+#include <streambuf>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace rz {
 
@@ -24,6 +28,8 @@ class FileIo {
   virtual int flock(int fd, int op) = 0;
   virtual int fsync(int fd) = 0;
   virtual int rename(const char* from, const char* to) = 0;
+  // A rename that fails with EEXIST instead of replacing a file at `to`.
+  virtual int rename_noreplace(const char* from, const char* to) = 0;
   virtual int unlink(const char* path) = 0;
 };
 
@@ -39,5 +45,40 @@ int read_all(FileIo& io, int fd, void* buf, size_t n, off_t off);
 
 // "path: what: strerror(err)".
 std::string io_error(const std::string& path, const char* what, int err);
+
+// Opens a file that must be a regular one, never waiting (on a FIFO) nor taking a terminal: the
+// descriptor, or -1 with "PATH: why" in *error (left empty when no file is there).
+int open_regular(FileIo& io, const std::string& path, int flags, std::string* error);
+
+// A file of the seam read as a stream from its start, which it can seek
+// back to; error() is the errno of a read that failed (the stream ended).
+class FileReadBuf final : public std::streambuf {
+ public:
+  FileReadBuf(FileIo& io, int fd) : io_(io), fd_(fd) {}
+  int error() const { return err_; }
+
+ protected:
+  int_type underflow() override;
+  pos_type seekpos(pos_type pos, std::ios_base::openmode) override;
+
+ private:
+  FileIo& io_;
+  int fd_;
+  off_t next_ = 0; // file offset of the bytes after the buffer's
+  int err_ = 0;
+  char buf_[1 << 16];
+};
+
+// What write_file_atomically does when a file is already at the path.
+enum class IfExists { replace, fail };
+
+// Writes a whole file or nothing: `fill` (0 or errno) fills a new temporary beside `path`, renamed over it. "" or "PATH: why".
+std::string write_file_atomically(FileIo& io, const std::string& path, const std::function<int(int fd)>& fill,
+                                  IfExists if_exists = IfExists::replace);
+// The same for a file of these bytes.
+std::string write_file_atomically(FileIo& io, const std::string& path, std::string_view bytes,
+                                  IfExists if_exists = IfExists::replace);
+// The temporary files of write_file_atomically for `path` that a killed process left behind.
+std::vector<std::string> leftover_temporaries(const std::string& path);
 
 } // namespace rz

@@ -1,24 +1,43 @@
 // The image's description file (IMAGE.json): geometry, removable flag,
-// drive fault and media defects, as JSON:
+// drive fault and media defects, as JSON, one defect a line:
 //
 //   {
 //     "rivuzaz-disk": 1,
-//     "cylinders": 615, "heads": 4, "sectors": 17, "sector_size": 512,
-//     "removable": false,
+//     "cylinders": 615,
+//     ...
 //     "fault": "none",
-//     "defects": [ { "cylinder": 10, "head": 2, "sector": 5, "kind": "no-id" },
-//                  { "cylinder": 3, "head": 1, "sector": "all", "kind": "abort" } ]
+//     "defects": [
+//       {"cylinder":10,"head":2,"sector":5,"kind":"no-id"},
+//       {"cylinder":3,"head":1,"sector":"all","kind":"abort"}
+//     ]
 //   }
+//
+// Neither side holds the text whole: it is written a piece at a time and
+// read as a stream of parse events, so that a description of any length
+// the programs accept costs little memory.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "platform/disk_defs.h"
 
 namespace rz {
 
+// The longest description the programs read (and so write).
+constexpr int64_t kMaxSidecarBytes = int64_t(1) << 24;
+
+// The text, handed to `put` piece after piece.
+void encode_sidecar(const DiskSpec& spec, const std::function<void(std::string_view)>& put);
 std::string encode_sidecar(const DiskSpec& spec);
-// Empty, or why the text is not a description the emulator takes.
+
+// Empty, or why the text is not a description the emulator takes. The
+// stream is read twice (it must seek back to its start): once for the
+// fields, then for the defects with the geometry known.
+std::string decode_sidecar(std::istream& in, DiskSpec* spec);
 std::string decode_sidecar(const std::string& text, DiskSpec* spec);
 
 } // namespace rz

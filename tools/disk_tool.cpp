@@ -58,15 +58,15 @@ void save(DiskImage& img, const DiskSpec& spec) {
   if (std::string e = img.save_spec(spec); !e.empty()) throw Failure{e};
 }
 
-void do_create(const std::string& path, int cyls, int heads, bool removable, std::string* out) {
+void do_create(const std::string& path, int cyls, int heads, bool removable, std::ostream& out) {
   Geometry g{cyls, heads};
   if (std::string bad = check_geometry(g); !bad.empty()) throw Usage{bad};
   std::string error;
   if (!DiskImage::create(path, g, removable, posix_io(), &error)) throw Failure{error};
-  *out += path + ": " + std::to_string(cyls) + " cylinders, " + std::to_string(heads) + " heads, unformatted\n";
+  out << path + ": " + std::to_string(cyls) + " cylinders, " + std::to_string(heads) + " heads, unformatted\n";
 }
 
-void do_defect(const std::string& path, const std::vector<std::string>& a, std::string* out) {
+void do_defect(const std::string& path, const std::vector<std::string>& a, std::ostream& out) {
   auto kind = parse_defect(a[3]);
   if (!kind) throw Usage{"unknown defect kind \"" + a[3] + "\""};
   const int cyl = number(a[0], "CYL"), head = number(a[1], "HEAD");
@@ -79,30 +79,30 @@ void do_defect(const std::string& path, const std::vector<std::string>& a, std::
   DiskSpec spec = img->spec();
   set_defect(spec, {cyl, head, sec, *kind});
   save(*img, spec);
-  *out += path + ": cylinder " + a[0] + " head " + a[1] + (sec == kAllSectors ? " all sectors" : " sector " + a[2]) +
+  out << path + ": cylinder " + a[0] + " head " + a[1] + (sec == kAllSectors ? " all sectors" : " sector " + a[2]) +
           ": " + std::string(defect_name(*kind)) + "\n";
 }
 
-void do_fault(const std::string& path, const std::string& name, std::string* out) {
+void do_fault(const std::string& path, const std::string& name, std::ostream& out) {
   auto fault = parse_fault(name);
   if (!fault) throw Usage{"unknown fault \"" + name + "\""};
   auto img = open_image(path, DiskImage::Access::read_write);
   DiskSpec spec = img->spec();
   spec.fault = *fault;
   save(*img, spec);
-  *out += path + ": fault " + name + "\n";
+  out << path + ": fault " + name + "\n";
 }
 
-void do_show(const std::string& path, std::string* out) {
+void do_show(const std::string& path, std::ostream& out) {
   auto img = open_image(path, DiskImage::Access::read_only);
   uint8_t block0[kSectorSize];
   if (int err = img->read_sector(0, 0, 0, block0)) throw Failure{io_error(path, "cannot read", err)};
-  *out += describe_image(*img, block0);
+  describe_image(*img, block0, out);
 }
 
 } // namespace
 
-int disk_tool(int argc, char** argv, std::string* out, std::string* err) {
+int disk_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
   CLI::App app{"rivuzaz-disk"};
   app.set_help_flag();
   bool help = false, version = false, removable = false;
@@ -127,23 +127,23 @@ int disk_tool(int argc, char** argv, std::string* out, std::string* err) {
   for (auto* sub : {create, defect, faultc, show}) sub->set_help_flag("-h,--help");
 
   auto usage = [&](const std::string& why) {
-    *err += "rivuzaz-disk: " + why + "\n" + kUsage + "(rivuzaz-disk --help tells more)\n";
+    err << "rivuzaz-disk: " + why + "\n" + kUsage + "(rivuzaz-disk --help tells more)\n";
     return 2;
   };
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    *out += std::string(kUsage) + kDetails;
+    out << kUsage << kDetails;
     return 0;
   } catch (const CLI::ParseError& e) {
     return usage(e.what());
   }
   if (help) {
-    *out += std::string(kUsage) + kDetails;
+    out << kUsage << kDetails;
     return 0;
   }
   if (version) {
-    *out += "rivuzaz-disk " RIVUZAZ_VERSION "\n";
+    out << "rivuzaz-disk " RIVUZAZ_VERSION "\n";
     return 0;
   }
   try {
@@ -155,7 +155,7 @@ int disk_tool(int argc, char** argv, std::string* out, std::string* err) {
   } catch (const Usage& u) {
     return usage(u.why);
   } catch (const Failure& f) {
-    *err += "rivuzaz-disk: " + f.why + "\n";
+    err << "rivuzaz-disk: " + f.why + "\n";
     return 1;
   }
   return 0;

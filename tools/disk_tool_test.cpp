@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "tests/support/chip_rig.h"
 #include "tests/support/session.h"
@@ -22,8 +23,11 @@ ToolRun tool(const TempDir& dir, std::vector<std::string> words) {
   for (auto& w : words) all.push_back(w.rfind("@", 0) == 0 ? dir / w.substr(1) : w);
   std::vector<char*> argv;
   for (auto& w : all) argv.push_back(w.data());
+  std::ostringstream out, err;
   ToolRun r;
-  r.status = disk_tool(int(argv.size()), argv.data(), &r.out, &r.err);
+  r.status = disk_tool(int(argv.size()), argv.data(), out, err);
+  r.out = out.str();
+  r.err = err.str();
   return r;
 }
 
@@ -42,7 +46,7 @@ TEST(DiskTool, CommandsAndTheirRefusals) {
       {{"create", "@b.img", "--cylinders", "0", "--heads", "2"}, 2, "", "cylinders must be 1 to 1024"},
       {{"create", "@b.img", "--cylinders", "x", "--heads", "2"}, 2, "", "usage:"},
       {{"create", "@b.img", "--heads", "2"}, 2, "", "--cylinders is required"},
-      {{"create", "@nowhere/b.img", "--cylinders", "2", "--heads", "2"}, 1, "", "b.img: cannot create"},
+      {{"create", "@nowhere/b.img", "--cylinders", "2", "--heads", "2"}, 1, "", "b.img.trk: cannot create: No such file or directory"},
       {{"defect", "@a.img", "3", "1", "5", "no-id"}, 0, "a.img: cylinder 3 head 1 sector 5: no-id", ""},
       {{"defect", "@a.img", "19", "3", "all", "abort"}, 0, "cylinder 19 head 3 all sectors: abort", ""},
       {{"defect", "@a.img", "20", "0", "0", "abort"}, 2, "", "CYL must be 0 to 19 on this disk"},

@@ -1,4 +1,5 @@
 // The report of rivuzaz-disk show.
+#include <ostream>
 #include <string>
 
 #include "tools/ast_record.h"
@@ -49,26 +50,24 @@ std::string formats(DiskImage& img) {
 
 } // namespace
 
-std::string describe_image(DiskImage& img, const uint8_t* block0) {
+void describe_image(DiskImage& img, const uint8_t* block0, std::ostream& out) {
   const DiskSpec& s = img.spec();
   const Geometry& g = s.geometry;
-  std::string t = img.path() + ": " + std::to_string(g.cylinders) + " cylinders, " + std::to_string(g.heads) +
-                  " heads, 17 sectors of 512 bytes (" + std::to_string(g.tracks() * kSectorsPerTrack) + " blocks)\n";
-  t += std::string("removable: ") + (s.removable ? "yes" : "no") + "\n";
-  t += "fault: " + std::string(fault_name(s.fault)) + "\n";
-  if (s.defects.empty()) t += "defects: none\n";
-  else t += "defects:\n";
+  out << img.path() << ": " << g.cylinders << " cylinders, " << g.heads << " heads, 17 sectors of 512 bytes ("
+      << g.tracks() * kSectorsPerTrack << " blocks)\n";
+  out << "removable: " << (s.removable ? "yes" : "no") << "\n";
+  out << "fault: " << fault_name(s.fault) << "\n";
+  out << (s.defects.empty() ? "defects: none\n" : "defects:\n");
   for (const Defect& d : s.defects)
-    t += "  " + track_name(d.cylinder, d.head) +
-         (d.sector == kAllSectors ? " all sectors" : " sector " + std::to_string(d.sector)) + ": " +
-         std::string(defect_name(d.kind)) + "\n";
-  t += formats(img);
+    out << "  " << track_name(d.cylinder, d.head)
+        << (d.sector == kAllSectors ? " all sectors" : " sector " + std::to_string(d.sector)) << ": "
+        << defect_name(d.kind) << "\n";
+  out << formats(img);
   AstRecord rec;
   if (img.track(0, 0).formatted && decode_ast_record(block0, &rec))
-    t += describe_ast_record(rec);
+    out << describe_ast_record(rec);
   else
-    t += "block 0: no bad-sector table record\n";
-  return t;
+    out << "block 0: no bad-sector table record\n";
 }
 
 } // namespace rz

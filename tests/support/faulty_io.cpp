@@ -63,4 +63,9 @@ int FaultyIo::rename(const char* from, const char* to) {
   return posix_io().rename(from, to);
 }
 
+int FaultyIo::rename_noreplace(const char* from, const char* to) {
+  if (Fault* f = match(kRename, to, 0, 1)) return fail(f->err);
+  return posix_io().rename_noreplace(from, to);
+}
+
 } // namespace rz::test

@@ -18,7 +18,7 @@ namespace rz::test {
 
 class FaultyIo final : public FileIo {
  public:
-  enum Call { kOpenWrite, kPread, kPwrite, kFsync, kRename };
+  enum Call { kOpenWrite, kPread, kPwrite, kFsync, kRename }; // kRename: either kind of rename
   struct Fault {
     Call call;
     int err;                 // the errno the call fails with
@@ -38,6 +38,7 @@ class FaultyIo final : public FileIo {
   int flock(int fd, int op) override { return posix_io().flock(fd, op); }
   int fsync(int fd) override;
   int rename(const char* from, const char* to) override;
+  int rename_noreplace(const char* from, const char* to) override;
   int unlink(const char* path) override { return posix_io().unlink(path); }
 
   std::vector<Fault> faults;
