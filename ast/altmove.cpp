@@ -134,7 +134,7 @@ void altcopy(State& st) {
 }
 
 int altpublish(State& st) {
-  if (!unitrestore(st, 1)) return 0;
+  if (!st.astvalid || !unitrestore(st, 1)) return 0;
   const uint16_t n = astn(st);
   std::vector<uint16_t> moving;
   for (uint16_t k = 0; k < n; ++k)
@@ -145,7 +145,7 @@ int altpublish(State& st) {
   if (!moving.empty()) {
     // Whatever an earlier change left kept goes back before the blocks
     // are read.
-    if (!keepback(st)) return 0;
+    if (keepback(st) != 1) return 0;
     // Every entry's data is read before anything is written: the moves
     // may go round in a cycle.
     for (uint16_t k : moving) {
@@ -162,7 +162,11 @@ int altpublish(State& st) {
       before.blk.push_back(uint16_t(to));
       before.data.insert(before.data.end(), buf.begin(), buf.end());
     }
-    if (!rdsec0(st, rec0.data())) std::memset(rec0.data(), kUnread, st.secsize);
+    // The record the kept copy belongs to; without it nothing may move.
+    if (!rdsec0(st, rec0.data())) {
+      hderror(st, 0);
+      return 0;
+    }
     astbuild(st, rec1.data());
     if (!keepalts(st, rec0.data(), rec1.data(), before)) return 0;
     const size_t m = moving.size();
@@ -173,7 +177,7 @@ int altpublish(State& st) {
         // which the next start puts back.
         st.astvalid = 0;
         st.astcnt = 0;
-        errf(st, "\aAST not valid until the program starts again\n");
+        errf(st, "\aAST not valid until its alternates kept beside the disk are put back\n");
       }
       return 0;
     }

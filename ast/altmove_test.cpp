@@ -244,6 +244,37 @@ TEST(Altmove, AFailedSaveLeavesTheRecordAndItsAlternatesAsTheyWere) {
   }
 }
 
+// A move and its undo both fail (an alternate that takes no write): the
+// table is made not valid rather than written, YES at the question writes
+// nothing either, and the next start, once the block takes writes again,
+// puts the alternates back as the record in block 0 has them.
+TEST(Altmove, AFailedUndoLeavesBlockZeroAndTheCopyForTheNextStart) {
+  AstRig r(1, "YES\nNO\n");
+  r.format(0, 0);
+  listwith(r, kOld, 40);
+  ASSERT_EQ(astwrite(r.st), 1);
+  ASSERT_EQ(r.restart(), 1);
+  const Bytes b0 = read_block(r.img, 0);
+  r.defect(0, 0, 2, DefectKind::write_fault);
+  r.st.restored[0] = 0;
+  r.at(3, 1, 1); // in front: every saved entry moves up one block
+  astadd(r.st);
+  r.st.astdirty = 0;
+  EXPECT_EQ(astsave(r.st), 0);
+  EXPECT_NE(r.err().find("\aAST not valid until its alternates kept beside the disk are put back\n"),
+            std::string::npos);
+  EXPECT_EQ(r.st.astvalid, 0);
+  EXPECT_EQ(read_block(r.img, 0), b0);
+  EXPECT_TRUE(std::filesystem::exists(r.img + ".keep"));
+
+  r.defect(0, 0, 2, DefectKind::none);
+  EXPECT_EQ(r.restart(), 1);
+  EXPECT_EQ(r.err(), "Put back 4 alternate sectors of unit 0 moved by an interrupted save of the AST\n");
+  EXPECT_EQ(r.table(), kOld);
+  for (size_t i = 0; i < kOld.size(); ++i) EXPECT_EQ(altof(r, kOld[i]), pattern(40 + int(i))) << i;
+  EXPECT_FALSE(std::filesystem::exists(r.img + ".keep"));
+}
+
 // The save stopped dead before each of its writes and formats in turn,
 // then the program started again: block 0 and the alternates agree at
 // every point (the old table with its data, or the new one with its), and
@@ -310,10 +341,10 @@ TEST(Altmove, AKeptFileThatCannotBeTrustedIsReportedAndLeftAlone) {
   const Case cases[] = {
       {"damaged", [](const std::string& p) { write_file(p, "RZKP\x01\x01garbage"); },
        "\aIgnored the copy kept beside the disk of unit 0: it is damaged\n"},
-      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
-       "\aCan't read the copy kept beside the disk: "},
-      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
-       "\aCan't read the copy kept beside the disk: "},
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "\aIgnored "},
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "\aIgnored "},
+      {"a link", [](const std::string& p) { std::filesystem::create_symlink("/etc/passwd", p); }, "\aIgnored "},
+      {"too big", [](const std::string& p) { write_file(p, std::string(2 << 20, 'x')); }, "\aIgnored "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

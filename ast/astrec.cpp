@@ -97,8 +97,9 @@ int astread(State& st) {
   st.astvalid = 0;
   st.astcnt = 0;
   st.astdisk = 0;
-  // What an interrupted change of this disk kept goes back first.
-  keepback(st);
+  // What an interrupted change of this disk kept goes back first; the
+  // table is not valid while its alternates wait.
+  if (keepback(st) < 0) return 0;
   if (!rdsec0(st, st.secbuf.data())) return 0;
   return astparse(st, st.secbuf.data());
 }

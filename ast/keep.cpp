@@ -43,7 +43,7 @@ uint8_t kind(const std::vector<uint8_t>& b) {
   if (r32l(b.data() + 8) != crc(b.data() + kHead, b.size() - kHead)) return 0;
   const size_t n = r16l(b.data() + 6);
   if (b[4] == kKeptAlts && b.size() == kHead + 2 * kSecLen + n * (4 + kSecLen)) return kKeptAlts;
-  if (b[4] == kKeptTrack && b.size() == kHead + 4 + n * (2 + kSecLen)) return kKeptTrack;
+  if (b[4] == kKeptTrack && b.size() == kHead + 4 + kSecLen + n * (2 + kSecLen)) return kKeptTrack;
   return 0;
 }
 
@@ -75,8 +75,9 @@ int vacant(State& st) {
   st.curhead = head;
   st.cursec = sec;
   st.curbuf = buf;
-  if (ok) return 1;
-  errf(st, "\aCan't keep a copy beside the disk while an earlier one waits to be put back\n");
+  if (ok == 1) return 1;
+  errf(st, "\aCan't keep a copy beside the disk of unit %d while an earlier one waits to be put back\n",
+       int(st.curunit));
   return 0;
 }
 
@@ -125,35 +126,80 @@ int trackback(State& st, const std::vector<uint8_t>& b) {
   const uint16_t n = r16l(b.data() + 6);
   const int16_t cyl = int16_t(r16l(p));
   const uint8_t head = p[2];
+  const uint8_t* rec = p + 4;
+  const uint8_t* tab = rec + kSecLen;
+  const uint8_t* data = tab + 2 * n;
   const drvdef& d = *st.curdrv;
+  // A track of this drive, and a format naming each sector once.
   bool fits = n == st.maxsec + 1 && cyl >= 0 && cyl <= d.maxcyl && head <= d.maxhead;
-  for (uint16_t k = 0; fits && k < n; ++k) fits = p[4 + 2 * k + 1] <= st.maxsec;
+  uint32_t seen = 0;
+  for (uint16_t k = 0; fits && k < n; ++k) {
+    const uint8_t sec = tab[2 * k + 1];
+    fits = sec < n && !(seen & (1u << sec));
+    seen |= 1u << sec;
+  }
   if (!fits) {
     errf(st, "\aCan't put back the track kept beside the disk: not a track of this drive\n");
     return 0;
   }
-  st.curcyl = cyl;
-  st.curhead = head;
-  for (uint16_t k = 0; k < n; ++k) st.ilvtab[k] = ilvent{p[4 + 2 * k], p[4 + 2 * k + 1]};
+  std::vector<uint8_t> now(size_t(n) * kSecLen);
+  const bool tied = std::any_of(rec, rec + kSecLen, [](uint8_t v) { return v != 0; });
+  if (tied && !rdsec0(st, now.data())) {
+    errf(st, "\aCan't read block 0 to put back the track kept beside the disk\n");
+    return 0;
+  }
+  // The copy belongs to the table that was published before the marking.
+  if (tied && std::memcmp(now.data(), rec, kSecLen) != 0) {
+    errf(st, "Dropped the track kept beside the disk: block 0 holds another table\n");
+    keepdrop(st);
+    return 1;
+  }
+  std::vector<bool> flagged(n), rewrite(n);
+  for (uint16_t k = 0; k < n; ++k) flagged[tab[2 * k + 1]] = (tab[2 * k] & kIdBadBlock) != 0;
+  // What the track holds now: a sector with the kept data is done, one
+  // with the format's filler still waits for its data, one with other
+  // data was written since and stays; one that does not read means the
+  // format itself must be done again.
+  bool reformat = false, any = false;
+  const std::vector<uint8_t> filler(kSecLen, 0xE5);
+  for (uint8_t s = 0; s < n; ++s) {
+    if (flagged[s]) continue; // its data lives in its alternate
+    uint8_t* cur = now.data() + size_t(s) * kSecLen;
+    st.curcyl = cyl;
+    st.curhead = head;
+    st.cursec = s;
+    st.curbuf = cur;
+    const uint8_t* kept = data + size_t(s) * kSecLen;
+    if (!readok(hdread(st))) {
+      reformat = true;
+      std::memcpy(cur, kept, kSecLen);
+    } else if (std::memcmp(cur, kept, kSecLen) != 0 && std::memcmp(cur, filler.data(), kSecLen) == 0) {
+      std::memcpy(cur, kept, kSecLen);
+      rewrite[s] = any = true;
+    }
+  }
+  if (!reformat && !any) {
+    keepdrop(st);
+    return 1;
+  }
   auto fail = [&] {
     hderror(st, 0);
     errf(st, "\aCan't put back cylinder %d, head %d kept beside the disk\n", int(cyl), int(head));
     return 0;
   };
-  if (hdfmttrk(st)) return fail();
-  const uint8_t* data = p + 4 + 2 * n;
-  std::vector<uint8_t> sec(kSecLen);
+  st.curcyl = cyl;
+  st.curhead = head;
+  if (reformat) {
+    for (uint16_t k = 0; k < n; ++k) st.ilvtab[k] = ilvent{tab[2 * k], tab[2 * k + 1]};
+    if (hdfmttrk(st)) return fail();
+  }
   for (uint8_t s = 0; s < n; ++s) {
-    bool flagged = false;
-    for (uint16_t k = 0; k < n; ++k)
-      if (st.ilvtab[k].sec == s) flagged = (st.ilvtab[k].flag & kIdBadBlock) != 0;
-    std::memcpy(sec.data(), data + size_t(s) * kSecLen, kSecLen);
+    if (flagged[s] || !(reformat || rewrite[s])) continue;
     st.curcyl = cyl;
     st.curhead = head;
     st.cursec = s;
-    st.curbuf = sec.data();
-    // A sector flagged bad refuses the write; its data lives in its alternate.
-    if (hdwrite(st) && !flagged) return fail();
+    st.curbuf = now.data() + size_t(s) * kSecLen;
+    if (hdwrite(st)) return fail();
   }
   keepdrop(st);
   errf(st, "Put back cylinder %d, head %d of unit %d from an interrupted bad block marking\n", int(cyl), int(head),
@@ -191,15 +237,27 @@ int keeptrk(State& st) {
               r16l(old.data() + kHead) == uint16_t(cyl) && old[kHead + 2] == head;
   if (!same && !vacant(st)) return 0;
   const uint16_t n = uint16_t(st.maxsec + 1);
-  std::vector<uint8_t> b = frame(kKeptTrack, n, 4 + n * (2 + kSecLen));
+  std::vector<uint8_t> b = frame(kKeptTrack, n, 4 + kSecLen + n * (2 + kSecLen));
   uint8_t* p = b.data() + kHead;
   w16l(p, uint16_t(cyl));
   p[2] = head;
-  for (uint16_t k = 0; k < n; ++k) {
-    p[4 + 2 * k] = st.ilvtab[k].flag;
-    p[4 + 2 * k + 1] = st.ilvtab[k].sec;
+  // The table the copy belongs to; the caller's registers and buffer stay.
+  {
+    uint8_t* const buf = st.curbuf;
+    const uint8_t sec = st.cursec;
+    // Zeros when block 0 does not read: no table to hold the copy to.
+    if (!rdsec0(st, p + 4)) std::memset(p + 4, 0, kSecLen);
+    st.curcyl = cyl;
+    st.curhead = head;
+    st.cursec = sec;
+    st.curbuf = buf;
   }
-  std::memcpy(p + 4 + 2 * n, st.secbuf.data(), size_t(n) * kSecLen);
+  uint8_t* tab = p + 4 + kSecLen;
+  for (uint16_t k = 0; k < n; ++k) {
+    tab[2 * k] = st.ilvtab[k].flag;
+    tab[2 * k + 1] = st.ilvtab[k].sec;
+  }
+  std::memcpy(tab + 2 * n, st.secbuf.data(), size_t(n) * kSecLen);
   seal(b);
   return store(st, b);
 }
@@ -214,20 +272,27 @@ int keepback(State& st) {
   if (!st.keep || !st.curdrv) return 1;
   std::vector<uint8_t> b;
   std::string why;
-  int got = st.keep->get(st.curunit, &b, &why);
-  if (got == 0) return 1;
-  if (got < 0) {
+  switch (st.keep->get(st.curunit, &b, &why)) {
+  case 0:
+    return 1;
+  case 1:
+    break;
+  case 2:
+    // Not something this program kept; the next copy kept replaces it.
+    errf(st, "\aIgnored %s\n", why.c_str());
+    return 1;
+  default:
     errf(st, "\aCan't read the copy kept beside the disk: %s\n", why.c_str());
-    return 0;
+    return -1;
   }
-  if (!unitrestore(st, 0)) return 0;
   switch (kind(b)) {
   case kKeptAlts:
-    return altsback(st, b);
+    if (!unitrestore(st, 0)) return -1;
+    return altsback(st, b) ? 1 : -1;
   case kKeptTrack:
+    if (!unitrestore(st, 0)) return 0;
     return trackback(st, b);
   default:
-    // Not a file this program wrote; the next copy kept replaces it.
     errf(st, "\aIgnored the copy kept beside the disk of unit %d: it is damaged\n", int(st.curunit));
     return 1;
   }

@@ -11,9 +11,10 @@
 //   12     ...    1: the record in block 0 before the change (512), the
 //                    record being written (512), then n times a block
 //                    number (4) and the block's bytes before the change (512)
-//                 2: cylinder (2), head (1), zero (1), the interleave table
-//                    of the new format (n entries: flag, sector), then the
-//                    track's n sectors in sector order (512 each)
+//                 2: cylinder (2), head (1), zero (1), the record in block 0
+//                    the copy belongs to (512), the interleave table of the
+//                    new format (n entries: flag, sector), then the track's
+//                    n sectors in sector order (512 each)
 #pragma once
 
 #include <cstdint>
@@ -40,7 +41,9 @@ int keeptrk(State& st);
 void keepdrop(State& st);
 // Puts back what an interrupted change of the current unit's disk kept,
 // with a line on the error stream saying what. 1 when nothing is kept any
-// longer, 0 when something still is (the failure has been reported).
+// longer; when something still is (the failure has been reported), 0 for
+// a track, whose table in block 0 still holds, and -1 for alternates, which
+// the table in block 0 cannot be trusted without.
 int keepback(State& st);
 
 } // namespace rz

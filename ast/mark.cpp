@@ -177,7 +177,8 @@ int astsave(State& st) {
   // their alternates, flagged or not.
   const bool mark = st.astdirty && astn(st) > 0;
   while (!altpublish(st))
-    if (!yesno(st, "\aCan't write AST.  Try again (YES/NO)")) return 0;
+    // A table made not valid by a failed save is never written.
+    if (!st.astvalid || !yesno(st, "\aCan't write AST.  Try again (YES/NO)")) return 0;
   if (!mark) return 1;
   for (;;) {
     outf(st, "Marking sectors found in AST\n");

@@ -298,9 +298,10 @@ TEST(Astsave, RetryAfterAFailedFormatOrWriteBackKeepsTheData) {
       bus.fail_write = c.fail_write;
       bus.garble = c.garble;
       EXPECT_EQ(astsave(r.st), 1);
-      // A retry first puts back the track that waits beside the disk.
+      // A retry first puts back the data of the track that waits beside
+      // the disk, which the failed format had filled.
       std::vector<Track> want{{20, 1}, {30, 2}};
-      if (c.result) want.insert(want.end(), {{30, 2}, {20, 1}, {30, 2}});
+      if (c.result) want.insert(want.end(), {{20, 1}, {30, 2}});
       EXPECT_EQ(bus.formats, want);
     }
     EXPECT_EQ(r.err().rfind("\aWrite fault error\n", 0), 0u);

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/disk_image.h"
+#include "platform/keep_file.h"
 #include "platform/le.h"
 #include "platform/sidecar.h"
 
@@ -82,6 +83,8 @@ std::unique_ptr<DiskImage> DiskImage::create(const std::string& path, const Geom
     for (const std::string& t : leftover_temporaries(p)) io.unlink(t.c_str());
     if (p != path) io.unlink(p.c_str());
   }
+  // A copy kept for a disk that is gone must not be put back on this one.
+  keep_drop(io, path);
 
   std::vector<std::string> made;
   auto fail = [&](std::string e) {

@@ -1,88 +1,58 @@
 #include "platform/keep_file.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <random>
+#include <memory>
+#include <string_view>
 
 namespace rz {
-namespace {
 
-// The folder of a path, for the flush that makes a rename last.
-std::string folder(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+std::string keep_path(const std::string& image) {
+  std::unique_ptr<char, decltype(&::free)> real(::realpath(image.c_str(), nullptr), &::free);
+  return (real ? std::string(real.get()) : image) + ".keep";
 }
-
-// A new file beside `path` that nobody else can have made or pointed
-// elsewhere: a random name, created exclusively, never through a link.
-int create_beside(FileIo& io, const std::string& path, std::string* tmp) {
-  std::random_device rd;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char name[24];
-    std::snprintf(name, sizeof name, ".tmp%08x%08x", rd(), rd());
-    *tmp = path + name;
-    int fd = io.open(tmp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-} // namespace
-
-std::string keep_path(const std::string& image) { return image + ".keep"; }
 
 std::string keep_put(FileIo& io, const std::string& image, const std::vector<uint8_t>& bytes) {
   const std::string path = keep_path(image);
-  std::string tmp;
-  int fd = create_beside(io, path, &tmp);
-  if (fd < 0) return io_error(path, "cannot create", errno);
-  int err = write_all(io, fd, bytes.data(), bytes.size(), 0);
-  if (!err && io.fsync(fd) < 0) err = errno;
-  if (io.close(fd) < 0 && !err) err = errno;
-  if (!err && io.rename(tmp.c_str(), path.c_str()) < 0) err = errno;
-  if (err) {
-    io.unlink(tmp.c_str());
-    return io_error(path, "cannot write", err);
-  }
-  // The rename itself lasts once its folder is flushed.
-  int dir = io.open(folder(path).c_str(), O_RDONLY | O_DIRECTORY, 0);
-  if (dir >= 0) {
-    io.fsync(dir);
-    io.close(dir);
-  }
-  return {};
+  for (const std::string& tmp : leftover_temporaries(path)) io.unlink(tmp.c_str());
+  return write_file_atomically(io, path,
+                               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 int keep_get(FileIo& io, const std::string& image, std::vector<uint8_t>* bytes, std::string* why) {
   const std::string path = keep_path(image);
-  // Without blocking and without following a link: a FIFO or a device
-  // there is refused, not waited on.
-  int fd = io.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0);
+  // A link, a FIFO, a folder there is not something this program kept.
+  struct stat ls{};
+  if (::lstat(path.c_str(), &ls) == 0 && !S_ISREG(ls.st_mode)) {
+    *why = path + ": not a regular file";
+    return 2;
+  }
+  std::string bad;
+  int fd = open_regular(io, path, O_RDONLY | O_NOFOLLOW, &bad);
   if (fd < 0) {
-    if (errno == ENOENT) return 0;
-    *why = io_error(path, "cannot open", errno);
+    if (bad.empty()) return 0;
+    *why = bad;
     return -1;
   }
   struct stat st{};
-  std::string bad;
   int err = io.fstat(fd, &st) < 0 ? errno : 0;
-  if (!err && !S_ISREG(st.st_mode)) {
-    bad = path + ": not a regular file";
-  } else if (!err && size_t(st.st_size) > kKeepMaxBytes) {
-    bad = path + ": too big to be a kept file";
+  int got = 1;
+  if (!err && size_t(st.st_size) > kKeepMaxBytes) {
+    *why = path + ": too big to be a kept copy";
+    got = 2;
   } else if (!err) {
     bytes->assign(size_t(st.st_size), 0);
     err = read_all(io, fd, bytes->data(), bytes->size(), 0);
   }
   io.close(fd);
-  if (err) bad = io_error(path, "cannot read", err);
-  if (bad.empty()) return 1;
-  *why = bad;
-  return -1;
+  if (err) {
+    *why = io_error(path, "cannot read", err);
+    return -1;
+  }
+  return got;
 }
 
 std::string keep_drop(FileIo& io, const std::string& image) {

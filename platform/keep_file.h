@@ -1,4 +1,6 @@
-// The kept file of a disk image: IMAGE.keep beside it (see keep_store.h).
+// The kept file of a disk image: IMAGE.keep beside it (see keep_store.h),
+// named after the image's real path so that every name of the image finds
+// it.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +17,12 @@ std::string keep_path(const std::string& image);
 // written by this program.
 constexpr size_t kKeepMaxBytes = 1 << 20;
 
-// Writes the file whole under a name nobody can predict, flushes it and
-// renames it into place. Empty or "PATH: why".
+// Writes the file whole (see write_file_atomically), after removing what
+// killed writes of it left. Empty or "PATH: why".
 std::string keep_put(FileIo& io, const std::string& image, const std::vector<uint8_t>& bytes);
-// 1 with the bytes, 0 when there is no file, -1 with "PATH: why" (not a
-// regular file, too big, unreadable).
+// 1 with the bytes; 0 when there is no file; 2 with *why when something
+// there is not a kept file (not a regular file, too big); -1 with *why
+// when it cannot be read.
 int keep_get(FileIo& io, const std::string& image, std::vector<uint8_t>* bytes, std::string* why);
 // Removes the file; a missing one is no failure. Empty or "PATH: why".
 std::string keep_drop(FileIo& io, const std::string& image);

@@ -1,0 +1,127 @@
+// Putting back a track kept beside the disk by an interrupted marking:
+// only what the interruption left undone, and only on the disk and table
+// the copy belongs to.
+#include "ast/keep.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ast/ast_rig.h"
+#include "ast/astrec.h"
+#include "hdc/regs.h"
+#include "platform/disk_image.h"
+#include "platform/file_io.h"
+
+namespace rz::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+int seed(int sec) { return 200 + sec; }
+
+TEST(Keeptrk, ANextStartPutsBackOnlyWhatTheInterruptionLeftUndone) {
+  struct Case {
+    const char* name;
+    std::function<void(AstRig&)> after; // what happened to the disk after the copy was kept
+    std::string err;
+    bool formatted;     // the put-back formatted the track again
+    int newer = -1;     // a sector written since, which keeps its data
+  };
+  const Layout l = ilvlayout(7);
+  const std::string back = "Put back cylinder 20, head 1 of unit 0 from an interrupted bad block marking\n";
+  const Case cases[] = {
+      {"stopped before the format, or after the write-back", [](AstRig&) {}, "", false},
+      {"stopped after the format", [&](AstRig& r) { r.format(20, 1, l); }, back, false},
+      {"stopped in the write-back",
+       [&](AstRig& r) {
+         r.format(20, 1, l);
+         for (uint8_t s = 0; s < 9; ++s)
+           if (s != 3) ASSERT_EQ(r.put(20, 1, s, pattern(seed(s))), 0);
+       },
+       back, false},
+      {"a sector written since by another tool",
+       [&](AstRig& r) {
+         r.format(20, 1, l);
+         ASSERT_EQ(r.put(20, 1, 5, pattern(99)), 0);
+       },
+       back, false, 5},
+      {"the track's IDs gone (a format cut short)",
+       [](AstRig& r) {
+         r.s.close();
+         std::string error;
+         auto img = DiskImage::open(r.img, DiskImage::Access::read_write, posix_io(), &error);
+         ASSERT_TRUE(img) << error;
+         ASSERT_EQ(img->format_track(20, 1, TrackFormat{}), 0);
+         img.reset();
+         r.s.wire();
+       },
+       back, true},
+      {"block 0 holds another table since",
+       [](AstRig& r) {
+         r.list({{20, 1, 3}, {25, 0, 1}});
+         ASSERT_EQ(astwrite(r.st), 1);
+       },
+       "Dropped the track kept beside the disk: block 0 holds another table\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AstRig r;
+    r.format(0, 0);
+    r.format(20, 1, l);
+    for (uint8_t s = 0; s < 17; ++s) ASSERT_EQ(r.put(20, 1, s, pattern(seed(s))), 0);
+    r.list({{20, 1, 3}});
+    ASSERT_EQ(astwrite(r.st), 1);
+    // The marking's state when it keeps the track: the image in secbuf,
+    // the new format in ilvtab.
+    for (uint8_t s = 0; s < 17; ++s) {
+      Bytes d = pattern(seed(s));
+      std::copy(d.begin(), d.end(), r.st.secbuf.begin() + s * 512);
+    }
+    for (int k = 0; k < 17; ++k) r.st.ilvtab[k] = {uint8_t(l[k] == 3 ? kIdBadBlock : kIdGood), l[k]};
+    r.at(20, 1, 0);
+    ASSERT_EQ(keeptrk(r.st), 1);
+    ASSERT_TRUE(std::filesystem::exists(r.img + ".keep"));
+    c.after(r);
+    r.err();
+    {
+      r.s.close();
+      r.s.wire();
+      r.st.restored[0] = 0;
+      FaultBus bus(r.st);
+      astread(r.st);
+      EXPECT_EQ(bus.formats.empty(), !c.formatted);
+    }
+    EXPECT_EQ(r.err(), c.err);
+    EXPECT_FALSE(std::filesystem::exists(r.img + ".keep"));
+    for (uint8_t s = 0; s < 17; ++s) {
+      if (s == 3) continue;
+      Bytes got;
+      EXPECT_EQ(r.get(20, 1, s, &got), 0) << int(s);
+      EXPECT_EQ(got, pattern(s == c.newer ? 99 : seed(s))) << int(s);
+    }
+  }
+}
+
+TEST(Keeptrk, ACopyThatIsNotATrackOfThisDriveIsRefused) {
+  AstRig r;
+  r.format(0, 0);
+  r.format(20, 1);
+  r.list({{20, 1, 3}});
+  ASSERT_EQ(astwrite(r.st), 1);
+  const Layout l = ilvlayout(7);
+  for (int k = 0; k < 17; ++k) r.st.ilvtab[k] = {kIdGood, l[k]};
+  r.st.ilvtab[4].sec = r.st.ilvtab[5].sec; // one sector named twice
+  r.at(20, 1, 0);
+  ASSERT_EQ(keeptrk(r.st), 1);
+  r.err();
+  EXPECT_EQ(r.restart(), 1) << "the table in block 0 still holds";
+  EXPECT_EQ(r.err(), "\aCan't put back the track kept beside the disk: not a track of this drive\n");
+  EXPECT_TRUE(std::filesystem::exists(r.img + ".keep")) << "kept for whoever can make sense of it";
+}
+
+} // namespace
+} // namespace rz::test
