@@ -11,7 +11,7 @@
 #include "config/model.h"
 #include "hdc/driveops.h"
 #include "hdc/taskfile.h"
-#include "shell/conutil.h"
+#include "base/conutil.h"
 
 namespace rz {
 

@@ -23,7 +23,7 @@
 #include "ast/mark.h"
 #include "commands/commands.h"
 #include "config/model.h"
-#include "shell/unwind.h"
+#include "base/unwind.h"
 
 namespace rz::test {
 namespace {

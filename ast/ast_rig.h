@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ast/ast.h"
-#include "config/state.h"
+#include "base/state.h"
 #include "hdc/driveops.h"
 #include "hdc/ilv.h"
 #include "platform/portbus.h"

@@ -21,14 +21,14 @@
 #include "ast/ast.h"
 #include "ast/astrec.h"
 #include "config/model.h"
-#include "config/state.h"
+#include "base/state.h"
 #include "fuzz/memfs.h"
 #include "platform/console.h"
 #include "platform/controller.h"
 #include "platform/disk_image.h"
 #include "platform/drive.h"
 #include "platform/emu_bus.h"
-#include "shell/unwind.h"
+#include "base/unwind.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "hdc/taskfile.h"
 #include "platform/keep_store.h"
 #include "platform/le.h"
-#include "shell/conutil.h"
+#include "base/conutil.h"
 
 namespace rz {
 

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "config/state.h"
+#include "base/state.h"
 
 namespace rz {
 

@@ -39,8 +39,10 @@ TEST(Keeptrk, ANextStartPutsBackOnlyWhatTheInterruptionLeftUndone) {
       {"stopped in the write-back",
        [&](AstRig& r) {
          r.format(20, 1, l);
-         for (uint8_t s = 0; s < 9; ++s)
-           if (s != 3) ASSERT_EQ(r.put(20, 1, s, pattern(seed(s))), 0);
+         for (uint8_t s = 0; s < 9; ++s) {
+           if (s == 3) continue;
+           ASSERT_EQ(r.put(20, 1, s, pattern(seed(s))), 0);
+         }
        },
        back, false},
       {"a sector written since by another tool",

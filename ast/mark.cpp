@@ -14,7 +14,7 @@
 #include "hdc/driveops.h"
 #include "hdc/ilv.h"
 #include "hdc/taskfile.h"
-#include "shell/conutil.h"
+#include "base/conutil.h"
 
 namespace rz {
 

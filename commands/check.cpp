@@ -9,8 +9,7 @@
 #include "config/model.h"
 #include "hdc/driveops.h"
 #include "hdc/taskfile.h"
-#include "shell/conutil.h"
-#include "shell/shell.h"
+#include "base/conutil.h"
 
 namespace rz {
 

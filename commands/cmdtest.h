@@ -12,11 +12,11 @@
 
 #include "ast/ast.h"
 #include "commands/commands.h"
-#include "config/setup.h"
-#include "config/state.h"
+#include "shell/setup.h"
+#include "base/state.h"
 #include "hdc/driveops.h"
 #include "shell/shell.h"
-#include "shell/unwind.h"
+#include "base/unwind.h"
 #include "tests/support/session.h"
 
 namespace rz::test {

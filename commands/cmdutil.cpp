@@ -3,7 +3,7 @@
 #include "commands/commands.h"
 #include "config/model.h"
 #include "hdc/driveops.h"
-#include "shell/conutil.h"
+#include "base/conutil.h"
 
 namespace rz {
 

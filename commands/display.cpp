@@ -3,7 +3,7 @@
 #include "commands/commands.h"
 #include "commands/dosvol.h"
 #include "config/model.h"
-#include "shell/conutil.h"
+#include "base/conutil.h"
 
 namespace rz {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "config/state.h"
+#include "base/state.h"
 #include "platform/le.h"
 
 namespace rz {

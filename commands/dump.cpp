@@ -7,7 +7,7 @@
 #include "commands/commands.h"
 #include "hdc/driveops.h"
 #include "hdc/taskfile.h"
-#include "shell/conutil.h"
+#include "base/conutil.h"
 
 namespace rz {
 

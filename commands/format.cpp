@@ -7,8 +7,7 @@
 #include "hdc/driveops.h"
 #include "hdc/ilv.h"
 #include "hdc/taskfile.h"
-#include "shell/conutil.h"
-#include "shell/shell.h"
+#include "base/conutil.h"
 
 namespace rz {
 

@@ -9,8 +9,7 @@
 #include "commands/dosvol.h"
 #include "config/model.h"
 #include "hdc/driveops.h"
-#include "shell/conutil.h"
-#include "shell/shell.h"
+#include "base/conutil.h"
 
 namespace rz {
 

@@ -3,7 +3,7 @@
 #include "ast/mark.h"
 #include "commands/commands.h"
 #include "hdc/driveops.h"
-#include "shell/conutil.h"
+#include "base/conutil.h"
 
 namespace rz {
 

@@ -14,8 +14,8 @@
 
 #include "config/dostext.h"
 #include "config/geometry.h"
-#include "shell/conutil.h"
-#include "shell/unwind.h"
+#include "base/conutil.h"
+#include "base/unwind.h"
 
 namespace rz {
 

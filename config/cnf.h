@@ -4,7 +4,7 @@
 #include <istream>
 #include <string_view>
 
-#include "config/state.h"
+#include "base/state.h"
 
 namespace rz {
 

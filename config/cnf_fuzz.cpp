@@ -11,7 +11,7 @@
 #include "config/cnf.h"
 #include "config/model.h"
 #include "platform/console.h"
-#include "shell/unwind.h"
+#include "base/unwind.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "config/model.h"
-#include "shell/unwind.h"
+#include "base/unwind.h"
 #include "tests/support/fakes.h"
 
 namespace rz {

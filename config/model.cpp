@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "platform/console.h"
-#include "shell/conutil.h"
-#include "shell/unwind.h"
+#include "base/conutil.h"
+#include "base/unwind.h"
 
 namespace rz {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "config/state.h"
+#include "base/state.h"
 
 namespace rz {
 

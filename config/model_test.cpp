@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/unwind.h"
+#include "base/unwind.h"
 #include "tests/support/fakes.h"
 
 namespace rz {

@@ -6,8 +6,7 @@
 #include <algorithm>
 
 #include "hdc/taskfile.h"
-#include "shell/conutil.h"
-#include "shell/shell.h"
+#include "base/conutil.h"
 
 namespace rz {
 

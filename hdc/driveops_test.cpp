@@ -10,7 +10,7 @@
 
 #include "hdc/ilv.h"
 #include "hdc/taskfile.h"
-#include "shell/unwind.h"
+#include "base/unwind.h"
 #include "tests/support/fakebus.h"
 
 namespace rz {

@@ -3,8 +3,8 @@
 // the error report with its register dump.
 #include "hdc/taskfile.h"
 
-#include "shell/conutil.h"
-#include "shell/unwind.h"
+#include "base/conutil.h"
+#include "base/unwind.h"
 
 namespace rz {
 

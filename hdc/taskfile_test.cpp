@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/unwind.h"
+#include "base/unwind.h"
 #include "tests/support/fakebus.h"
 
 namespace rz {

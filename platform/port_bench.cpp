@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "config/state.h"
+#include "base/state.h"
 #include "hdc/driveops.h"
 #include "hdc/ilv.h"
 #include "platform/disk_image.h"

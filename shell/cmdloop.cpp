@@ -1,9 +1,8 @@
-// The command loop: read a line, split it, dispatch; and the two services
-// for long-running handlers, cmdabort and chkbrk.
+// The command loop: read a line, split it, dispatch.
 #include "platform/brk.h"
-#include "shell/conutil.h"
+#include "base/conutil.h"
 #include "shell/shell.h"
-#include "shell/unwind.h"
+#include "base/unwind.h"
 
 namespace rz {
 namespace {
@@ -56,12 +55,5 @@ void cmdloop(State& st) {
     }
   }
 }
-
-void cmdabort(State& st, const char* message) {
-  errf(st, "\a%s\n", message);
-  throw Unwind{2};
-}
-
-void chkbrk(State& st) { brkpoll(st); }
 
 } // namespace rz

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "base/conutil.h"
+#include "base/unwind.h"
 #include "shell/shell.h"
-#include "shell/unwind.h"
 #include "tests/support/fakes.h"
 
 namespace rz::test {

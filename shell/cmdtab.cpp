@@ -1,6 +1,6 @@
 // The command table, dispatch by abbreviation, and HELP.
 #include "commands/commands.h"
-#include "shell/conutil.h"
+#include "base/conutil.h"
 #include "shell/shell.h"
 
 namespace rz {

@@ -2,7 +2,7 @@
 #include "ast/mark.h"
 #include "platform/brk.h"
 #include "shell/shell.h"
-#include "shell/unwind.h"
+#include "base/unwind.h"
 
 namespace rz {
 

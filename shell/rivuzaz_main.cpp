@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "config/state.h"
+#include "base/state.h"
 #include "platform/machine.h"
 #include "platform/sigint_break.h"
 #include "platform/std_console.h"

@@ -1,10 +1,10 @@
 // Start-up: the banner, set-up, then the command loop.
 #include <new>
 
-#include "config/setup.h"
-#include "shell/conutil.h"
+#include "shell/setup.h"
+#include "base/conutil.h"
 #include "shell/shell.h"
-#include "shell/unwind.h"
+#include "base/unwind.h"
 
 namespace rz {
 namespace {

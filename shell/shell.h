@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "config/state.h"
+#include "base/state.h"
 
 namespace rz {
 
@@ -32,8 +32,6 @@ int splitwords(char* line, char** words);
 const cmdent* cmdfind(const char* word);
 void docmd(State& st, int16_t count, char** words);
 void cmderr(State& st);
-[[noreturn]] void cmdabort(State& st, const char* message);
-void chkbrk(State& st);
 void dohelp(State& st, int16_t count, char** words);
 [[noreturn]] void doexit(State& st, int16_t count, char** words);
 

@@ -3,7 +3,7 @@ Enter at every question of set-up with one drive and one drive type: base
 Enter at the menu shows it again, 1 selects the type; both file updates
 declined.
 @sh rivuzaz-disk create disk.img --cylinders 306 --heads 4
-@sh cp $SRC/config/testdata/setup_one.cnf RIVUZAZ.CNF
+@sh cp $SRC/shell/testdata/setup_one.cnf RIVUZAZ.CNF
 @args --disk0 disk.img
 @stdin
 

@@ -1,7 +1,7 @@
 The answer 0x300 is read as 0: the x ends the hexadecimal number. With the
 controller at 0 it is accepted.
 @sh rivuzaz-disk create disk.img --cylinders 306 --heads 4
-@sh cp $SRC/config/testdata/setup_one.cnf RIVUZAZ.CNF
+@sh cp $SRC/shell/testdata/setup_one.cnf RIVUZAZ.CNF
 @args --disk0 disk.img --base 0
 @stdin
 0x300

@@ -1,7 +1,7 @@
 Base addresses that are not hexadecimal or not a multiple of 10 hex are
 refused with one message each; 3f0 is taken where the controller answers.
 @sh rivuzaz-disk create disk.img --cylinders 306 --heads 4
-@sh cp $SRC/config/testdata/setup_one.cnf RIVUZAZ.CNF
+@sh cp $SRC/shell/testdata/setup_one.cnf RIVUZAZ.CNF
 @args --disk0 disk.img --base 3f0
 @stdin
 305

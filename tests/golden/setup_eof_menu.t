@@ -1,7 +1,7 @@
 Standard input ends while the drive selection menu waits: the program says
 so and ends with status 2 instead of showing the menu for ever.
 @sh rivuzaz-disk create disk.img --cylinders 306 --heads 4
-@sh cp $SRC/config/testdata/setup_one.cnf RIVUZAZ.CNF
+@sh cp $SRC/shell/testdata/setup_one.cnf RIVUZAZ.CNF
 @args --disk0 disk.img
 @stdin
 

@@ -4,7 +4,7 @@ power-down block 01 00 03. A driver file name that does not exist is
 refused, and "Try again" offers the default KHDIO.BIN again. The power-down
 file is two bytes long: the write at offset 3 extends it.
 @sh rivuzaz-disk create disk.img --cylinders 306 --heads 4
-@sh cp $SRC/config/testdata/setup_three.cnf RIVUZAZ.CNF
+@sh cp $SRC/shell/testdata/setup_three.cnf RIVUZAZ.CNF
 @sh printf 'KHDIO-DRIVER-0123456789ABCDEF' > KHDIO.BIN
 @sh printf 'PD' > KPD.COM
 @args --disk0 disk.img

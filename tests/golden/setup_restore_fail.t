@@ -2,7 +2,7 @@ The start unit's drive is not ready: the restore fails with its report, and
 YES to "Do you want to continue" reaches the command prompt.
 @sh rivuzaz-disk create disk.img --cylinders 306 --heads 4
 @sh rivuzaz-disk fault disk.img not-ready
-@sh cp $SRC/config/testdata/setup_one.cnf RIVUZAZ.CNF
+@sh cp $SRC/shell/testdata/setup_one.cnf RIVUZAZ.CNF
 @args --disk0 disk.img
 @stdin
 

@@ -6,7 +6,7 @@ AST holds 17 x 2 - 1 = 33 entries, as the driver block shows: 02 02 08 21
 block is 02 20 03.
 @sh rivuzaz-disk create disk0.img --cylinders 306 --heads 4
 @sh rivuzaz-disk create disk1.img --cylinders 306 --heads 4
-@sh cp $SRC/config/testdata/setup_two.cnf RIVUZAZ.CNF
+@sh cp $SRC/shell/testdata/setup_two.cnf RIVUZAZ.CNF
 @sh printf 'KHDIO-DRIVER-0123456789ABCDEF' > KHDIO.BIN
 @sh printf 'PD-PROGRAM' > KPD.COM
 @args --disk0 disk0.img --disk1 disk1.img --base 320

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "config/state.h"
+#include "base/state.h"
 
 namespace rz::test {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "config/state.h"
+#include "base/state.h"
 #include "platform/portbus.h"
 #include "tests/support/fakes.h"
 

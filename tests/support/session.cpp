@@ -11,7 +11,7 @@
 #include "platform/disk_image.h"
 #include "platform/file_io.h"
 #include "shell/shell.h"
-#include "shell/unwind.h"
+#include "base/unwind.h"
 
 namespace rz::test {
 namespace {

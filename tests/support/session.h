@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/state.h"
+#include "base/state.h"
 #include "platform/controller.h"
 #include "platform/disk_defs.h"
 #include "platform/machine.h"

@@ -1,7 +1,7 @@
 // The set-up dialogue between the banner and the first prompt.
 #pragma once
 
-#include "config/state.h"
+#include "base/state.h"
 
 namespace rz {
 

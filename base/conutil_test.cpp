@@ -1,10 +1,10 @@
-#include "shell/conutil.h"
+#include "base/conutil.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "shell/unwind.h"
+#include "base/unwind.h"
 #include "tests/support/fakes.h"
 
 namespace rz::test {

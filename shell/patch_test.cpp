@@ -1,5 +1,5 @@
 // The driver and power-down parameter blocks and the patching of files.
-#include "config/patch.h"
+#include "shell/patch.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The drive selection menu, the release of unchosen definitions and the
 // buffers sized from the chosen alternate areas. The whole dialogue runs
 // against the real program in the golden transcripts (tests/golden/setup_*).
-#include "config/setup.h"
+#include "shell/setup.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "config/cnf.h"
-#include "shell/unwind.h"
+#include "base/unwind.h"
 #include "tests/support/fakes.h"
 #include "tests/support/session.h"
 
@@ -291,7 +291,7 @@ struct SetupRun {
     s.opt.disk0 = {s.image("disk0.img", 306, 4)};
     if (drives == 2) s.opt.disk1 = {s.image("disk1.img", 306, 4)};
     s.opt.base = base;
-    test::copy_source_file(std::string("config/testdata/") + cnf, s.dir / "RIVUZAZ.CNF");
+    test::copy_source_file(std::string("shell/testdata/") + cnf, s.dir / "RIVUZAZ.CNF");
   }
   test::Session s;
 };

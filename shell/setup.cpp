@@ -1,17 +1,17 @@
 // The set-up dialogue: from the banner to the first "Cmd: " prompt.
-#include "config/setup.h"
+#include "shell/setup.h"
 
 #include <algorithm>
 #include <new>
 
 #include "ast/ast.h"
 #include "config/cnf.h"
-#include "config/patch.h"
+#include "shell/patch.h"
 #include "hdc/driveops.h"
 #include "platform/brk.h"
-#include "shell/conutil.h"
+#include "base/conutil.h"
 #include "shell/shell.h"
-#include "shell/unwind.h"
+#include "base/unwind.h"
 
 namespace rz {
 

@@ -1,6 +1,6 @@
 // Patching the driver and power-down files in place with the parameters
 // chosen at set-up.
-#include "config/patch.h"
+#include "shell/patch.h"
 
 #include <algorithm>
 #include <new>
@@ -12,7 +12,7 @@
 #include "ast/ast.h"
 #include "platform/file_io.h"
 #include "platform/le.h"
-#include "shell/conutil.h"
+#include "base/conutil.h"
 
 namespace rz {
 

@@ -1,6 +1,6 @@
 // Console dialogue helpers: line input, prompts, number parsing and the
 // small text utilities every dialogue uses.
-#include "shell/conutil.h"
+#include "base/conutil.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include "platform/brk.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "shell/unwind.h"
+#include "base/unwind.h"
 
 namespace rz {
 namespace {
@@ -58,6 +58,13 @@ void brkpoll(State& st) {
     st.brk->arm(); // the handler reinstalls itself before unwinding
     throw Unwind{1};
   }
+}
+
+void chkbrk(State& st) { brkpoll(st); }
+
+void cmdabort(State& st, const char* message) {
+  errf(st, "\a%s\n", message);
+  throw Unwind{2};
 }
 
 void outf(State& st, const char* fmt, ...) {

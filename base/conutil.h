@@ -3,13 +3,17 @@
 
 #include <cstdint>
 
-#include "config/state.h"
+#include "base/state.h"
 
 namespace rz {
 
 // Every console call is a "system call": a pending Ctrl-Break is taken
 // there (onbreak reinstalls itself and unwinds with code 1).
 void brkpoll(State& st);
+// The two services for long-running handlers: the poll they make once a
+// track, and the report that ends the command and returns to the prompt.
+void chkbrk(State& st);
+[[noreturn]] void cmdabort(State& st, const char* message);
 
 // Formatted output to standard output and standard error.
 void outf(State& st, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
