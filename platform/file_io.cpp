@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 namespace rz {
 namespace {
@@ -67,6 +68,29 @@ int read_all(FileIo& io, int fd, void* buf, size_t n, off_t off) {
     off += r;
   }
   return 0;
+}
+
+int create_beside(FileIo& io, const std::string& path, std::string* tmp) {
+  std::random_device rd;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char name[24];
+    std::snprintf(name, sizeof name, ".tmp%08x%08x", rd(), rd());
+    *tmp = path + name;
+    int fd = io.open(tmp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+void sync_folder(FileIo& io, const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = io.open(dir.c_str(), O_RDONLY | O_DIRECTORY, 0);
+  if (fd >= 0) {
+    io.fsync(fd);
+    io.close(fd);
+  }
 }
 
 std::string io_error(const std::string& path, const char* what, int err) {

@@ -4,34 +4,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <random>
 
 namespace rz {
-namespace {
-
-// The folder of a path, for the flush that makes a rename last.
-std::string folder(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A new file beside `path` that nobody else can have made or pointed
-// elsewhere: a random name, created exclusively, never through a link.
-int create_beside(FileIo& io, const std::string& path, std::string* tmp) {
-  std::random_device rd;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char name[24];
-    std::snprintf(name, sizeof name, ".tmp%08x%08x", rd(), rd());
-    *tmp = path + name;
-    int fd = io.open(tmp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-} // namespace
 
 std::string keep_path(const std::string& image) { return image + ".keep"; }
 
@@ -48,12 +22,7 @@ std::string keep_put(FileIo& io, const std::string& image, const std::vector<uin
     io.unlink(tmp.c_str());
     return io_error(path, "cannot write", err);
   }
-  // The rename itself lasts once its folder is flushed.
-  int dir = io.open(folder(path).c_str(), O_RDONLY | O_DIRECTORY, 0);
-  if (dir >= 0) {
-    io.fsync(dir);
-    io.close(dir);
-  }
+  sync_folder(io, path);
   return {};
 }
 
