@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev
   zlib1g-dev
   mtools dosfstools time strace
+  sleuthkit
 )
 
 missing=()

@@ -53,15 +53,6 @@ std::string temporary_name(const std::string& path) {
   return path + kTempMark + hex;
 }
 
-// Best effort: a folder that cannot be flushed still holds the rename.
-void flush_folder(FileIo& io, const std::string& path) {
-  std::string dir = std::filesystem::path(path).parent_path().string();
-  int fd = io.open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY, 0);
-  if (fd < 0) return;
-  io.fsync(fd);
-  io.close(fd);
-}
-
 } // namespace
 
 FileIo& posix_io() {
@@ -99,6 +90,27 @@ int read_all(FileIo& io, int fd, void* buf, size_t n, off_t off) {
     off += r;
   }
   return 0;
+}
+
+int create_beside(FileIo& io, const std::string& path, std::string* tmp) {
+  // A name someone guessed and planted makes this try another one, not
+  // write through it.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    *tmp = temporary_name(path);
+    int fd = io.open(tmp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Best effort: a folder that cannot be flushed still holds the rename.
+void sync_folder(FileIo& io, const std::string& path) {
+  std::string dir = std::filesystem::path(path).parent_path().string();
+  int fd = io.open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY, 0);
+  if (fd < 0) return;
+  io.fsync(fd);
+  io.close(fd);
 }
 
 std::string io_error(const std::string& path, const char* what, int err) {
@@ -162,15 +174,8 @@ int open_regular(FileIo& io, const std::string& path, int flags, std::string* er
 
 std::string write_file_atomically(FileIo& io, const std::string& path, const std::function<int(int fd)>& fill,
                                   IfExists if_exists) {
-  // Created exclusively and never through a symlink: a name someone
-  // guessed and planted makes this try another one, not write through it.
   std::string tmp;
-  int fd = -1;
-  for (int tries = 0; fd < 0 && tries < 8; ++tries) {
-    tmp = temporary_name(path);
-    fd = io.open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-    if (fd < 0 && errno != EEXIST) break;
-  }
+  int fd = create_beside(io, path, &tmp);
   if (fd < 0) return io_error(path, "cannot create", errno);
   int err = fill(fd);
   if (!err && io.fsync(fd) < 0) err = errno;
@@ -184,7 +189,7 @@ std::string write_file_atomically(FileIo& io, const std::string& path, const std
     io.unlink(tmp.c_str());
     return io_error(path, if_exists == IfExists::fail || err == EEXIST ? "cannot create" : "cannot write", err);
   }
-  flush_folder(io, path);
+  sync_folder(io, path);
   return {};
 }
 

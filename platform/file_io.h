@@ -43,6 +43,14 @@ int write_all(FileIo& io, int fd, const void* buf, size_t n, off_t off);
 // errno of the failure, or -1 when the file ends first.
 int read_all(FileIo& io, int fd, void* buf, size_t n, off_t off);
 
+// A new file beside `path` (its name and a random suffix) that nobody else
+// can have made or pointed elsewhere: created exclusively, never through a
+// link, open for writing. The descriptor with its name in *tmp, or -1 and
+// errno.
+int create_beside(FileIo& io, const std::string& path, std::string* tmp);
+// Flushes the folder holding `path`, so that a rename into it lasts.
+void sync_folder(FileIo& io, const std::string& path);
+
 // "path: what: strerror(err)".
 std::string io_error(const std::string& path, const char* what, int err);
 

@@ -4,6 +4,9 @@
 
 #include "platform/disk_defs.h"
 #include "platform/file_io.h"
+#include "tools/adopt.h"
+#include "tools/tool_fail.h"
+#include "tools/unit_io.h"
 
 namespace rz {
 namespace {
@@ -13,6 +16,9 @@ constexpr const char* kUsage =
     "       rivuzaz-disk defect IMAGE CYL HEAD SECTOR|all KIND\n"
     "       rivuzaz-disk fault IMAGE none|not-ready|write-fault\n"
     "       rivuzaz-disk show IMAGE\n"
+    "       rivuzaz-disk export IMAGE --unit N OUT [--force]\n"
+    "       rivuzaz-disk import IMAGE --unit N VOLUME\n"
+    "       rivuzaz-disk adopt IMAGE --cylinders N --heads N [--interleave K] [--removable]\n"
     "       rivuzaz-disk -h|--help | -V|--version\n";
 constexpr const char* kDetails =
     "\n"
@@ -25,15 +31,17 @@ constexpr const char* kDetails =
     "           write-fault, or none to remove it\n"
     "  fault    a fault of the whole drive, or none\n"
     "  show     geometry, defects, faults, formats and block 0's table\n"
+    "  export   logical unit N as a volume file OUT (replaced only with\n"
+    "           --force), read as the companion driver reads it: each\n"
+    "           sector listed in block 0's table from its alternate\n"
+    "  import   a volume file of exactly the unit's size into logical unit N,\n"
+    "           listed sectors into their alternates\n"
+    "  adopt    a description and track formats for a raw image of N x H x\n"
+    "           17 sectors of 512 bytes made elsewhere, which stays as it is:\n"
+    "           every track formatted with interleave K (1 to 16, default 1),\n"
+    "           the IDs of the sectors listed in block 0's table flagged bad\n"
     "  -h, --help     this text (also after a command)\n"
     "  -V, --version  the version\n";
-
-struct Usage {
-  std::string why;
-};
-struct Failure {
-  std::string why;
-};
 
 int number(const std::string& text, const char* what) {
   size_t used = 0;
@@ -45,6 +53,12 @@ int number(const std::string& text, const char* what) {
   }
   if (used != text.size() || v < 0) throw Usage{std::string(what) + " must be a number, not \"" + text + "\""};
   return v;
+}
+
+// A logical unit number as block 0's record can hold one.
+int unit_number(int n) {
+  if (n < 0 || n > 7) throw Usage{"--unit must be 0 to 7"};
+  return n;
 }
 
 std::unique_ptr<DiskImage> open_image(const std::string& path, DiskImage::Access a) {
@@ -105,9 +119,9 @@ void do_show(const std::string& path, std::ostream& out) {
 int disk_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
   CLI::App app{"rivuzaz-disk"};
   app.set_help_flag();
-  bool help = false, version = false, removable = false;
-  std::string image, fault;
-  int cyls = -1, heads = -1;
+  bool help = false, version = false, removable = false, force = false;
+  std::string image, fault, file;
+  int cyls = -1, heads = -1, unit = -1, interleave = 1;
   std::vector<std::string> where;
   app.add_flag("-h,--help", help);
   app.add_flag("-V,--version", version);
@@ -124,7 +138,24 @@ int disk_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
   faultc->add_option("FAULT", fault)->required();
   auto* show = app.add_subcommand("show");
   show->add_option("IMAGE", image)->required();
-  for (auto* sub : {create, defect, faultc, show}) sub->set_help_flag("-h,--help");
+  // export writes the disk out in the way its option names (--unit N:
+  // that unit's volume).
+  auto* exportc = app.add_subcommand("export");
+  exportc->add_option("IMAGE", image)->required();
+  exportc->add_option("OUT", file)->required();
+  auto* export_unit_opt = exportc->add_option("--unit", unit);
+  exportc->add_flag("--force", force);
+  auto* importc = app.add_subcommand("import");
+  importc->add_option("IMAGE", image)->required();
+  importc->add_option("VOLUME", file)->required();
+  importc->add_option("--unit", unit)->required();
+  auto* adopt = app.add_subcommand("adopt");
+  adopt->add_option("IMAGE", image)->required();
+  adopt->add_option("--cylinders", cyls)->required();
+  adopt->add_option("--heads", heads)->required();
+  adopt->add_option("--interleave", interleave);
+  adopt->add_flag("--removable", removable);
+  for (auto* sub : {create, defect, faultc, show, exportc, importc, adopt}) sub->set_help_flag("-h,--help");
 
   auto usage = [&](const std::string& why) {
     err << "rivuzaz-disk: " + why + "\n" + kUsage + "(rivuzaz-disk --help tells more)\n";
@@ -151,6 +182,13 @@ int disk_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
     else if (*defect) do_defect(image, where, out);
     else if (*faultc) do_fault(image, fault, out);
     else if (*show) do_show(image, out);
+    else if (*exportc) {
+      if (*export_unit_opt) export_unit(posix_io(), image, unit_number(unit), file, force, out);
+      else throw Usage{"export needs --unit N"};
+    } else if (*importc)
+      import_unit(posix_io(), image, unit_number(unit), file, out);
+    else if (*adopt)
+      adopt_image(posix_io(), {image, {cyls, heads}, interleave, removable}, out);
     else return usage("no command given");
   } catch (const Usage& u) {
     return usage(u.why);

@@ -7,29 +7,14 @@
 
 #include "tests/support/chip_rig.h"
 #include "tests/support/session.h"
+#include "tests/support/tool_run.h"
 #include "tools/ast_record.h"
 #include "tools/disk_tool.h"
 
 namespace rz::test {
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun tool(const TempDir& dir, std::vector<std::string> words) {
-  std::vector<std::string> all{"rivuzaz-disk"};
-  for (auto& w : words) all.push_back(w.rfind("@", 0) == 0 ? dir / w.substr(1) : w);
-  std::vector<char*> argv;
-  for (auto& w : all) argv.push_back(w.data());
-  std::ostringstream out, err;
-  ToolRun r;
-  r.status = disk_tool(int(argv.size()), argv.data(), out, err);
-  r.out = out.str();
-  r.err = err.str();
-  return r;
-}
+ToolRun tool(const TempDir& dir, std::vector<std::string> words) { return run_tool(dir, std::move(words)); }
 
 TEST(DiskTool, CommandsAndTheirRefusals) {
   struct Row {

@@ -6,15 +6,21 @@
 namespace rz {
 
 bool DriverView::load(DiskImage& img, DriverView* view, std::string* why) {
-  const Geometry& g = img.geometry();
   std::vector<uint8_t> b0(kSectorSize);
-  auto refuse = [&](const std::string& what) {
-    *why = img.path() + ": " + what;
+  std::string what = "no bad-sector table record in block 0";
+  if (img.track(0, 0).formatted && img.read_sector(0, 0, 0, b0.data()) == 0 &&
+      decode(img.geometry(), b0.data(), view, &what))
+    return true;
+  *why = img.path() + ": " + what;
+  return false;
+}
+
+bool DriverView::decode(const Geometry& g, const uint8_t* block0, DriverView* view, std::string* what) {
+  auto refuse = [&](const std::string& w) {
+    *what = w;
     return false;
   };
-  if (!img.track(0, 0).formatted || img.read_sector(0, 0, 0, b0.data()) != 0 ||
-      !decode_ast_record(b0.data(), &view->rec_))
-    return refuse("no bad-sector table record in block 0");
+  if (!decode_ast_record(block0, &view->rec_)) return refuse("no bad-sector table record in block 0");
   const AstRecord& r = view->rec_;
   if (r.maxcyl + 1 != g.cylinders || r.maxhead + 1 != g.heads || r.maxsec + 1 != kSectorsPerTrack || r.maxlun > 7)
     return refuse("block 0's record does not describe this disk's geometry");
@@ -26,8 +32,12 @@ bool DriverView::load(DiskImage& img, DriverView* view, std::string* why) {
   if (alt_tracks < 1) return refuse("block 0's record has no alternate area");
   for (int n = 0; n < view->units(); ++n) {
     const AstUnit& u = r.units[n];
-    if (u.shead >= g.heads || u.ntrks == 0 || int64_t(u.scyl) * g.heads + u.shead + u.ntrks > g.tracks())
+    const int64_t start = int64_t(u.scyl) * g.heads + u.shead;
+    if (u.shead >= g.heads || u.ntrks == 0 || start + u.ntrks > g.tracks())
       return refuse("block 0's record has a logical unit " + std::to_string(n) + " outside the disk");
+    // A volume written there would overwrite the record or the alternates.
+    if (start < alt_tracks)
+      return refuse("block 0's record has a logical unit " + std::to_string(n) + " in its alternate area");
   }
   if (r.count > std::min<int64_t>(kAstMaxEntries, view->altlim_))
     return refuse("block 0's record lists more sectors than its alternate area holds");

@@ -20,9 +20,12 @@ struct UnitSpan {
 
 class DriverView {
  public:
-  // The view of the image's block 0; false with *why when block 0 holds
-  // no record this program writes for the image's geometry.
+  // The view of the image's block 0; false with *why ("PATH: what") when
+  // block 0 holds no record this program writes for the image's geometry.
   static bool load(DiskImage& img, DriverView* view, std::string* why);
+  // The same checks on a copy of block 0 of a disk of geometry g; false
+  // with *what (without a path).
+  static bool decode(const Geometry& g, const uint8_t* block0, DriverView* view, std::string* what);
 
   const AstRecord& record() const { return rec_; }
   int units() const { return rec_.maxlun + 1; }
@@ -35,6 +38,8 @@ class DriverView {
     return it == alt_.end() ? b : it->second;
   }
   bool listed(int64_t b) const { return alt_.count(b) != 0; }
+  // Every listed block with its alternate, in block order.
+  const std::map<int64_t, int64_t>& listed_blocks() const { return alt_; }
 
  private:
   AstRecord rec_;

@@ -1,0 +1,46 @@
+// A file the image tool writes whole: under a temporary name beside its
+// place, flushed, then renamed into place, so that nobody ever sees it
+// half written and a failure leaves nothing behind.
+//
+//   OutFile f(io, "unit0.vol", force, {image, sidecar_path(image)});
+//   if (std::string e = f.open(); !e.empty()) ...
+//   f.write(bytes, n); ...; f.commit();
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/file_io.h"
+
+namespace rz {
+
+class OutFile {
+ public:
+  // replace: an existing file at path may be replaced; never one of the
+  // `guarded` files (the disk's own), whatever path names them.
+  OutFile(FileIo& io, std::string path, bool replace, std::vector<std::string> guarded = {});
+  ~OutFile(); // removes the temporary file unless committed
+  OutFile(const OutFile&) = delete;
+  OutFile& operator=(const OutFile&) = delete;
+
+  // Refuses an existing path (unless replace) or a guarded one, and makes
+  // the temporary file. Empty or "PATH: why".
+  std::string open();
+  // Appends n bytes. Empty or "PATH: why".
+  std::string write(const void* data, size_t n);
+  // Flushes the file and renames it into place. Empty or "PATH: why".
+  std::string commit();
+
+  const std::string& path() const { return path_; }
+
+ private:
+  FileIo& io_;
+  std::string path_, tmp_;
+  bool replace_;
+  std::vector<std::string> guarded_;
+  int fd_ = -1;
+  off_t size_ = 0;
+};
+
+} // namespace rz
