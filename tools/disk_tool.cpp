@@ -4,6 +4,7 @@
 
 #include "platform/disk_defs.h"
 #include "platform/file_io.h"
+#include "tools/pc_export.h"
 
 namespace rz {
 namespace {
@@ -13,6 +14,7 @@ constexpr const char* kUsage =
     "       rivuzaz-disk defect IMAGE CYL HEAD SECTOR|all KIND\n"
     "       rivuzaz-disk fault IMAGE none|not-ready|write-fault\n"
     "       rivuzaz-disk show IMAGE\n"
+    "       rivuzaz-disk export IMAGE --disk OUT [--vhd] [--force]\n"
     "       rivuzaz-disk -h|--help | -V|--version\n";
 constexpr const char* kDetails =
     "\n"
@@ -25,6 +27,10 @@ constexpr const char* kDetails =
     "           write-fault, or none to remove it\n"
     "  fault    a fault of the whole drive, or none\n"
     "  show     geometry, defects, faults, formats and block 0's table\n"
+    "  export   --disk: the whole disk as a standard PC disk, listed sectors\n"
+    "           from their alternates, the units as partitions (unit 0\n"
+    "           primary, the others logical drives); --vhd: as a fixed VHD;\n"
+    "           --force replaces an existing OUT\n"
     "  -h, --help     this text (also after a command)\n"
     "  -V, --version  the version\n";
 
@@ -124,7 +130,13 @@ int disk_tool(int argc, char** argv, std::string* out, std::string* err) {
   faultc->add_option("FAULT", fault)->required();
   auto* show = app.add_subcommand("show");
   show->add_option("IMAGE", image)->required();
-  for (auto* sub : {create, defect, faultc, show}) sub->set_help_flag("-h,--help");
+  PcExport pc;
+  auto* exportc = app.add_subcommand("export");
+  exportc->add_option("IMAGE", pc.image)->required();
+  exportc->add_option("--disk", pc.out);
+  exportc->add_flag("--vhd", pc.vhd);
+  exportc->add_flag("--force", pc.replace);
+  for (auto* sub : {create, defect, faultc, show, exportc}) sub->set_help_flag("-h,--help");
 
   auto usage = [&](const std::string& why) {
     *err += "rivuzaz-disk: " + why + "\n" + kUsage + "(rivuzaz-disk --help tells more)\n";
@@ -151,6 +163,9 @@ int disk_tool(int argc, char** argv, std::string* out, std::string* err) {
     else if (*defect) do_defect(image, where, out);
     else if (*faultc) do_fault(image, fault, out);
     else if (*show) do_show(image, out);
+    else if (*exportc && !pc.out.empty()) {
+      if (std::string e = export_pc_disk(pc, posix_io(), out); !e.empty()) throw Failure{e};
+    } else if (*exportc) return usage("export needs --disk OUT");
     else return usage("no command given");
   } catch (const Usage& u) {
     return usage(u.why);
