@@ -118,6 +118,9 @@ std::string describe_pc_layout(const PcLayout& l, int cylinders) {
            place(p.start, l.heads) + ", behind its extended boot record\n";
   if (l.cylinders > cylinders)
     r += "the disk grows from " + std::to_string(cylinders) + " to " + std::to_string(l.cylinders) + " cylinders\n";
+  if (l.cylinders > kMaxCylinders)
+    r += "cylinders from " + std::to_string(kMaxCylinders) +
+         " on are past what a PC BIOS reaches: the partition table gives them by their LBA only\n";
   return r;
 }
 
@@ -147,6 +150,7 @@ std::string export_pc_disk(const PcExport& x, FileIo& io, std::string* report) {
              " blocks): logical unit 0 the primary DOS partition" +
              (logical == 0   ? ""
               : logical == 1 ? ", unit 1 a logical drive"
+              : logical == 2 ? ", units 1 and 2 logical drives"
                              : ", units 1 to " + std::to_string(logical) + " logical drives") +
              "\n";
   return {};

@@ -89,6 +89,34 @@ TEST_F(PcExportTest, SaysWhatMovedAndHowTheDiskGrew) {
   EXPECT_EQ(names(dir.path()), std::vector<std::string>{"pc.img"});
 }
 
+TEST(PcExportReport, LinesForWhatMovedAndGrew) {
+  struct Row {
+    const char* what;
+    Geometry g;
+    std::vector<UnitSpan> units;
+    const char* lines;
+  };
+  const Row rows[] = {
+      {"one unit: nothing to say", {306, 4}, {{34, 20774}}, ""},
+      {"free cylinders at the end take the growth", {20, 2}, {{34, 136}, {170, 170}},
+       "logical unit 1 moved from cylinder 5 head 0 (block 170) to cylinder 5 head 1 (block 187), behind its "
+       "extended boot record\n"},
+      // The sample type 70MB 1024x8: three units of 2728, 2728 and 2732
+      // tracks after 4 alternate tracks.
+      {"past cylinder 1023", {1024, 8}, {{68, 46376}, {46444, 46376}, {92820, 46444}},
+       "logical unit 1 moved from cylinder 341 head 4 (block 46444) to cylinder 342 head 1 (block 46529), behind "
+       "its extended boot record\n"
+       "logical unit 2 moved from cylinder 682 head 4 (block 92820) to cylinder 684 head 1 (block 93041), behind "
+       "its extended boot record\n"
+       "the disk grows from 1024 to 1026 cylinders\n"
+       "cylinders from 1024 on are past what a PC BIOS reaches: the partition table gives them by their LBA only\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(describe_pc_layout(lay_out_pc_disk(r.g, r.units), r.g.cylinders), r.lines);
+  }
+}
+
 TEST_F(PcExportTest, PartitionsHoldWhatTheDriverReadsAndNothingElseIsWritten) {
   const std::string files[] = {image_, sidecar_path(image_), track_path(image_)};
   std::vector<std::string> before;
