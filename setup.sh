@@ -8,9 +8,9 @@ packages=(
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev
-  zlib1g-dev
+  zlib1g-dev uuid-dev
   mtools dosfstools time strace
-  sleuthkit
+  fdisk sleuthkit qemu-utils qemu-system-x86
 )
 
 missing=()

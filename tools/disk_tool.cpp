@@ -7,6 +7,7 @@
 #include "tools/adopt.h"
 #include "tools/tool_fail.h"
 #include "tools/unit_io.h"
+#include "tools/pc_export.h"
 
 namespace rz {
 namespace {
@@ -17,6 +18,7 @@ constexpr const char* kUsage =
     "       rivuzaz-disk fault IMAGE none|not-ready|write-fault\n"
     "       rivuzaz-disk show IMAGE\n"
     "       rivuzaz-disk export IMAGE --unit N OUT [--force]\n"
+    "       rivuzaz-disk export IMAGE --disk OUT [--vhd] [--force]\n"
     "       rivuzaz-disk import IMAGE --unit N VOLUME\n"
     "       rivuzaz-disk adopt IMAGE --cylinders N --heads N [--interleave K] [--removable]\n"
     "       rivuzaz-disk -h|--help | -V|--version\n";
@@ -31,9 +33,12 @@ constexpr const char* kDetails =
     "           write-fault, or none to remove it\n"
     "  fault    a fault of the whole drive, or none\n"
     "  show     geometry, defects, faults, formats and block 0's table\n"
-    "  export   logical unit N as a volume file OUT (replaced only with\n"
-    "           --force), read as the companion driver reads it: each\n"
-    "           sector listed in block 0's table from its alternate\n"
+    "  export   --unit N: logical unit N as a volume file OUT, read as the\n"
+    "           companion driver reads it: each sector listed in block 0's\n"
+    "           table from its alternate; --disk: the whole disk as a\n"
+    "           standard PC disk, listed sectors from their alternates, the\n"
+    "           units as partitions (unit 0 primary, the others logical\n"
+    "           drives); --vhd: as a fixed VHD; --force replaces OUT\n"
     "  import   a volume file of exactly the unit's size into logical unit N,\n"
     "           listed sectors into their alternates\n"
     "  adopt    a description and track formats for a raw image of N x H x\n"
@@ -138,12 +143,15 @@ int disk_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
   faultc->add_option("FAULT", fault)->required();
   auto* show = app.add_subcommand("show");
   show->add_option("IMAGE", image)->required();
-  // export writes the disk out in the way its option names (--unit N:
-  // that unit's volume).
+  // export writes the disk out in the way its option names: --unit N
+  // OUT that unit's volume, --disk OUT the whole disk.
+  PcExport pc;
   auto* exportc = app.add_subcommand("export");
   exportc->add_option("IMAGE", image)->required();
-  exportc->add_option("OUT", file)->required();
+  auto* export_out = exportc->add_option("OUT", file);
   auto* export_unit_opt = exportc->add_option("--unit", unit);
+  auto* export_disk_opt = exportc->add_option("--disk", pc.out);
+  exportc->add_flag("--vhd", pc.vhd);
   exportc->add_flag("--force", force);
   auto* importc = app.add_subcommand("import");
   importc->add_option("IMAGE", image)->required();
@@ -182,10 +190,18 @@ int disk_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
     else if (*defect) do_defect(image, where, out);
     else if (*faultc) do_fault(image, fault, out);
     else if (*show) do_show(image, out);
-    else if (*exportc) {
-      if (*export_unit_opt) export_unit(posix_io(), image, unit_number(unit), file, force, out);
-      else throw Usage{"export needs --unit N"};
-    } else if (*importc)
+    else if (*exportc && *export_unit_opt && !*export_disk_opt && !pc.vhd) {
+      if (!*export_out) throw Usage{"export --unit N needs OUT"};
+      export_unit(posix_io(), image, unit_number(unit), file, force, out);
+    } else if (*exportc && *export_disk_opt && !*export_unit_opt && !*export_out) {
+      pc.image = image;
+      pc.replace = force;
+      std::string report;
+      if (std::string e = export_pc_disk(pc, posix_io(), &report); !e.empty()) throw Failure{e};
+      out << report;
+    } else if (*exportc)
+      throw Usage{"export needs --unit N OUT, or --disk OUT [--vhd]"};
+    else if (*importc)
       import_unit(posix_io(), image, unit_number(unit), file, out);
     else if (*adopt)
       adopt_image(posix_io(), {image, {cyls, heads}, interleave, removable}, out);

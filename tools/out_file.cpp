@@ -11,17 +11,6 @@
 namespace rz {
 namespace {
 
-// Renames from to a name that must not exist yet; false with errno.
-bool publish_new(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without that rename: a link fails in the same way on
-  // an existing name.
-  if (::link(from.c_str(), to.c_str()) < 0) return false;
-  ::unlink(from.c_str());
-  return true;
-}
-
 } // namespace
 
 OutFile::OutFile(FileIo& io, std::string path, bool replace, std::vector<std::string> guarded)
@@ -57,6 +46,10 @@ std::string OutFile::write(const void* data, size_t n) {
   return {};
 }
 
+int OutFile::write_at(const void* data, size_t n, off_t off) { return write_all(io_, fd_, data, n, off); }
+
+int OutFile::resize(off_t bytes) { return io_.ftruncate(fd_, bytes) < 0 ? errno : 0; }
+
 std::string OutFile::commit() {
   int err = io_.fsync(fd_) < 0 ? errno : 0;
   if (io_.close(fd_) < 0 && !err) err = errno;
@@ -64,7 +57,7 @@ std::string OutFile::commit() {
   if (err) return io_error(path_, "cannot write", err);
   if (replace_) {
     if (io_.rename(tmp_.c_str(), path_.c_str()) < 0) return io_error(path_, "cannot write", errno);
-  } else if (!publish_new(tmp_, path_)) {
+  } else if (io_.rename_noreplace(tmp_.c_str(), path_.c_str()) < 0) {
     // A file made at path since open() is not replaced either.
     if (errno == EEXIST) return path_ + ": already exists (--force replaces it)";
     return io_error(path_, "cannot write", errno);

@@ -7,6 +7,8 @@
 //   f.write(bytes, n); ...; f.commit();
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -29,6 +31,10 @@ class OutFile {
   std::string open();
   // Appends n bytes. Empty or "PATH: why".
   std::string write(const void* data, size_t n);
+  // Writes n bytes at off, and sets the file's size (what is never
+  // written reads as zeros and takes no room). 0 or the errno.
+  int write_at(const void* data, size_t n, off_t off);
+  int resize(off_t bytes);
   // Flushes the file and renames it into place. Empty or "PATH: why".
   std::string commit();
 

@@ -1,0 +1,172 @@
+// The PC disk layout: where the partitions go, their CHS bytes, the boot
+// records' tables, and what a volume's boot record gets for MS-DOS.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tools/pc_disk.h"
+
+namespace rz::test {
+namespace {
+
+TEST(PcLayout, PartitionsFollowFdisksCylinderRule) {
+  struct Row {
+    const char* what;
+    Geometry g;
+    std::vector<UnitSpan> units;
+    int cylinders;
+    std::vector<int64_t> starts, ebrs; // ebrs of units 1 and up
+    int64_t ext_start, ext_blocks;
+  };
+  const Row rows[] = {
+      {"one unit: nothing moves, nothing grows", {306, 4}, {{34, 20774}}, 306, {34}, {}, 0, 0},
+      // The walkthrough's disk: unit 1 from cylinder 153 gets its record
+      // there and starts a track later; its last track needs cylinder 306.
+      {"two units back to back", {306, 4}, {{34, 10370}, {10404, 10404}}, 307, {34, 10421}, {10404}, 10404, 10472},
+      // Unit 0 ends on head 1 of cylinder 2 (3 heads, 51 blocks a
+      // cylinder): the extended partition waits for cylinder 3.
+      {"unit 0 ends inside a cylinder", {10, 3}, {{17, 100}, {117, 153}}, 10, {17, 170}, {153}, 153, 204},
+      {"free cylinders at the end take the growth", {20, 2}, {{34, 136}, {170, 170}}, 20, {34, 187}, {170}, 170, 204},
+      // A volume cut at 65535 blocks ends inside a track.
+      {"a volume of 65535 blocks", {1024, 16}, {{272, 65535}, {65807, 65535}}, 1024, {272, 65841}, {65824}, 65824,
+       65552},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    PcLayout l = lay_out_pc_disk(r.g, r.units);
+    EXPECT_EQ(l.cylinders, r.cylinders);
+    EXPECT_EQ(l.heads, r.g.heads);
+    ASSERT_EQ(l.parts.size(), r.units.size());
+    for (size_t k = 0; k < l.parts.size(); ++k) {
+      EXPECT_EQ(l.parts[k].unit, int(k));
+      EXPECT_EQ(l.parts[k].from, r.units[k].first);
+      EXPECT_EQ(l.parts[k].blocks, r.units[k].blocks);
+      EXPECT_EQ(l.parts[k].start, r.starts[k]) << "unit " << k;
+      EXPECT_EQ(l.parts[k].ebr, k == 0 ? -1 : r.ebrs[k - 1]) << "unit " << k;
+    }
+    EXPECT_EQ(l.ext_start, r.ext_start);
+    EXPECT_EQ(l.ext_blocks, r.ext_blocks);
+  }
+}
+
+TEST(PcLayout, ChsBytesOfBlocks) {
+  struct Row {
+    int64_t block;
+    int heads;
+    uint8_t h, s, c;
+  };
+  const Row rows[] = {
+      {0, 4, 0x00, 0x01, 0x00},                  // the MBR: 0/0/1
+      {34, 4, 0x02, 0x01, 0x00},                 // 0/2/1
+      {10403, 4, 0x03, 0x11, 0x98},              // 152/3/17
+      {20875, 4, 0x03, 0x51, 0x32},              // 306/3/17: cylinder bit 8 in the sector byte
+      {256 * 272, 16, 0x00, 0x41, 0x00},         // 256/0/1
+      {1023 * 272 + 271, 16, 0x0F, 0xD1, 0xFF},  // 1023/15/17, the last addressable
+      {1024 * 272, 16, 0x0F, 0xD1, 0xFF},        // 1024/0/1 cannot be given: the last addressable
+      {1030 * 68 + 20, 4, 0x03, 0xD1, 0xFF},     // the same on four heads
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.block);
+    auto b = chs_bytes(r.block, r.heads);
+    EXPECT_EQ(b[0], r.h);
+    EXPECT_EQ(b[1], r.s);
+    EXPECT_EQ(b[2], r.c);
+  }
+}
+
+std::vector<uint8_t> entry(const uint8_t* sector, int slot) {
+  const uint8_t* e = sector + kPartTable + slot * kPartEntrySize;
+  return {e, e + kPartEntrySize};
+}
+
+TEST(PcLayout, BootRecordsOfTheWalkthroughsDisk) {
+  PcLayout l = lay_out_pc_disk({306, 4}, {{34, 10370}, {10404, 10404}});
+  uint8_t s[512];
+  build_mbr(l, s);
+  EXPECT_EQ(entry(s, 0), (std::vector<uint8_t>{0x00, 0x02, 0x01, 0x00, 0x01, 0x03, 0x11, 0x98,  //
+                                               0x22, 0x00, 0x00, 0x00, 0x82, 0x28, 0x00, 0x00}));
+  EXPECT_EQ(entry(s, 1), (std::vector<uint8_t>{0x00, 0x00, 0x01, 0x99, 0x05, 0x03, 0x51, 0x32,  //
+                                               0xA4, 0x28, 0x00, 0x00, 0xE8, 0x28, 0x00, 0x00}));
+  EXPECT_EQ(entry(s, 2), std::vector<uint8_t>(16, 0));
+  EXPECT_EQ(entry(s, 3), std::vector<uint8_t>(16, 0));
+  EXPECT_EQ(std::vector<uint8_t>(s, s + 5), (std::vector<uint8_t>{0xCD, 0x18, 0xF4, 0xEB, 0xFD})); // INT 18h
+  EXPECT_EQ(std::vector<uint8_t>(s + 5, s + kPartTable), std::vector<uint8_t>(kPartTable - 5, 0));
+  EXPECT_EQ(s[510], 0x55);
+  EXPECT_EQ(s[511], 0xAA);
+
+  build_ebr(l, 1, s);
+  // From the record's own block: 17 sectors on, 153/1/1 to 306/0/17.
+  EXPECT_EQ(entry(s, 0), (std::vector<uint8_t>{0x00, 0x01, 0x01, 0x99, 0x01, 0x00, 0x51, 0x32,  //
+                                               0x11, 0x00, 0x00, 0x00, 0xA4, 0x28, 0x00, 0x00}));
+  EXPECT_EQ(entry(s, 1), std::vector<uint8_t>(16, 0)); // the last drive: no link
+  EXPECT_EQ(std::vector<uint8_t>(s, s + kPartTable), std::vector<uint8_t>(kPartTable, 0));
+  EXPECT_EQ(s[510], 0x55);
+  EXPECT_EQ(s[511], 0xAA);
+}
+
+TEST(PcLayout, ExtendedRecordsLinkFromTheExtendedPartitionsStart) {
+  // 2 heads, 34 blocks a cylinder; units of 40, 30 and 50 blocks.
+  PcLayout l = lay_out_pc_disk({30, 2}, {{17, 40}, {57, 30}, {87, 50}});
+  ASSERT_EQ(l.ext_start, 68);
+  ASSERT_EQ(l.parts[1].ebr, 68);
+  ASSERT_EQ(l.parts[2].ebr, 136);
+  uint8_t s[512];
+  build_ebr(l, 1, s);
+  // The next record at 136 is 68 on from 68 and covers 17 + 50 blocks.
+  EXPECT_EQ(entry(s, 1), (std::vector<uint8_t>{0x00, 0x00, 0x01, 0x04, 0x05, 0x01, 0x10, 0x05,  //
+                                               0x44, 0x00, 0x00, 0x00, 0x43, 0x00, 0x00, 0x00}));
+  build_ebr(l, 2, s);
+  EXPECT_EQ(entry(s, 0)[8], 17);
+  EXPECT_EQ(entry(s, 1), std::vector<uint8_t>(16, 0));
+  build_mbr(l, s);
+  EXPECT_EQ(entry(s, 1)[12], 136); // 68 to the end of cylinder 5: 136 blocks
+}
+
+std::vector<uint8_t> init_boot_record() {
+  std::vector<uint8_t> s(512, 0);
+  const uint8_t head[] = {0, 0, 0, 'Q', 'u', 'a', 'r', 'n', ' ', '3', '1', 0x00, 0x02, 4, 1, 0, 2, 0x30, 0x01,
+                          0xA4, 0x28, 0xF8, 8, 0, 17, 0, 4, 0, 0xA4, 0x28};
+  std::copy(std::begin(head), std::end(head), s.begin());
+  s[510] = 0x55;
+  s[511] = 0xAA;
+  return s;
+}
+
+TEST(PcLayout, BootRecordsGetAJumpAndTheirHiddenSectors) {
+  struct Row {
+    const char* what;
+    std::vector<uint8_t> sector;
+    int64_t start;
+    bool fitted;
+    std::vector<std::pair<int, uint8_t>> bytes; // offset, value afterwards
+  };
+  std::vector<uint8_t> jumped = init_boot_record();
+  jumped[0] = 0xE9;
+  jumped[1] = 0x12;
+  jumped[2] = 0x34;
+  std::vector<uint8_t> unsigned_ = init_boot_record();
+  unsigned_[511] = 0x00;
+  std::vector<uint8_t> big = init_boot_record();
+  big[12] = 0x04; // 1024-byte sectors
+  const Row rows[] = {
+      {"INIT's record", init_boot_record(), 10421, true,
+       {{0, 0xEB}, {1, 0x1C}, {2, 0x90}, {28, 0xB5}, {29, 0x28}, {30, 0xCD}, {31, 0x18}, {3, 'Q'}, {27, 0}}},
+      {"hidden sectors past 65535 keep their low 16 bits", init_boot_record(), 70000, true,
+       {{28, 0x70}, {29, 0x11}}},
+      {"a jump already there stays", jumped, 34, true, {{0, 0xE9}, {1, 0x12}, {2, 0x34}, {28, 34}, {30, 0}}},
+      {"no signature: left as it is", unsigned_, 34, false, {{0, 0}, {28, 0xA4}}},
+      {"another sector size: left as it is", big, 34, false, {{0, 0}, {28, 0xA4}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::vector<uint8_t> s = r.sector;
+    EXPECT_EQ(fit_boot_record(s.data(), r.start), r.fitted);
+    for (auto [off, v] : r.bytes) EXPECT_EQ(s[off], v) << "offset " << off;
+    if (!r.fitted) {
+      EXPECT_EQ(s, r.sector);
+    }
+  }
+}
+
+} // namespace
+} // namespace rz::test

@@ -1,0 +1,158 @@
+#include "tools/pc_export.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "platform/disk_image.h"
+#include "tools/out_file.h"
+#include "tools/vhd.h"
+
+namespace rz {
+namespace {
+
+std::string place(int64_t b, int heads) {
+  const int64_t track = b / kSectorsPerTrack;
+  return "cylinder " + std::to_string(track / heads) + " head " + std::to_string(track % heads) + " (block " +
+         std::to_string(b) + ")";
+}
+
+std::string track_name(int64_t track, int heads) {
+  return "cylinder " + std::to_string(track / heads) + " head " + std::to_string(track % heads);
+}
+
+// The first unformatted track the export would read, named; empty when
+// every one is formatted.
+std::string unformatted(DiskImage& img, const DriverView& view) {
+  const int heads = img.geometry().heads;
+  auto formatted = [&](int64_t track) { return img.track(int(track / heads), int(track % heads)).formatted; };
+  for (int n = 0; n < view.units(); ++n) {
+    const UnitSpan u = view.unit(n);
+    for (int64_t t = u.first / kSectorsPerTrack; t <= (u.first + u.blocks - 1) / kSectorsPerTrack; ++t)
+      if (!formatted(t))
+        return img.path() + ": logical unit " + std::to_string(n) + ": " + track_name(t, heads) + " is not formatted";
+  }
+  for (size_t i = 0; i < view.record().entries.size(); ++i)
+    if (!formatted(int64_t(i + 1) / kSectorsPerTrack))
+      return img.path() + ": the alternate area: " + track_name(int64_t(i + 1) / kSectorsPerTrack, heads) +
+             " is not formatted";
+  return {};
+}
+
+// True when OUT names one of the image's own three files.
+bool is_image_file(const std::string& out, const std::string& image) {
+  struct stat o{}, s{};
+  if (::stat(out.c_str(), &o) != 0) return false;
+  for (const std::string& p : {image, sidecar_path(image), track_path(image)})
+    if (::stat(p.c_str(), &s) == 0 && s.st_dev == o.st_dev && s.st_ino == o.st_ino) return true;
+  return false;
+}
+
+struct Copy {
+  DiskImage& img;
+  const DriverView& view;
+  OutFile& out;
+  int listed = 0;           // sectors taken from their alternates
+  std::vector<int> unfitted; // units whose first block holds no boot record
+
+  // The partition's blocks as the driver gives them, in runs of a track.
+  std::string partition(const PcPartition& p) {
+    const int heads = img.geometry().heads;
+    std::vector<uint8_t> run(kTrackBytes);
+    for (int64_t done = 0; done < p.blocks;) {
+      const int64_t n = std::min<int64_t>(kSectorsPerTrack, p.blocks - done);
+      for (int64_t i = 0; i < n; ++i) {
+        const int64_t b = p.from + done + i, src = view.source(b);
+        listed += src != b;
+        const int64_t t = src / kSectorsPerTrack;
+        uint8_t* sec = run.data() + i * kSectorSize;
+        if (int err = img.read_sector(int(t / heads), int(t % heads), int(src % kSectorsPerTrack), sec))
+          return io_error(img.path(), ("cannot read " + place(src, heads)).c_str(), err);
+        if (done + i == 0 && !fit_boot_record(sec, p.start)) unfitted.push_back(p.unit);
+      }
+      if (int err = out.write_at(run.data(), size_t(n) * kSectorSize, off_t((p.start + done) * kSectorSize)))
+        return io_error(out.path(), "cannot write", err);
+      done += n;
+    }
+    return {};
+  }
+};
+
+std::string write_disk(DiskImage& img, const DriverView& view, const PcLayout& l, const PcExport& x, OutFile& out,
+                       std::string* report) {
+  const int64_t bytes = l.blocks() * kSectorSize;
+  if (int err = out.resize(off_t(bytes + (x.vhd ? kVhdFooterSize : 0)))) return io_error(out.path(), "cannot write", err);
+  uint8_t sector[kSectorSize];
+  build_mbr(l, sector);
+  if (int err = out.write_at(sector, kSectorSize, 0)) return io_error(out.path(), "cannot write", err);
+  Copy copy{img, view, out, 0, {}};
+  for (size_t k = 0; k < l.parts.size(); ++k) {
+    const PcPartition& p = l.parts[k];
+    if (p.ebr >= 0) {
+      build_ebr(l, k, sector);
+      if (int err = out.write_at(sector, kSectorSize, off_t(p.ebr * kSectorSize)))
+        return io_error(out.path(), "cannot write", err);
+    }
+    if (std::string e = copy.partition(p); !e.empty()) return e;
+  }
+  if (x.vhd) {
+    VhdDisk d{l.cylinders, l.heads, kSectorsPerTrack, vhd_time(std::time(nullptr)), vhd_random_id()};
+    build_vhd_footer(d, sector);
+    if (int err = out.write_at(sector, kSectorSize, off_t(bytes))) return io_error(out.path(), "cannot write", err);
+  }
+  for (int n : copy.unfitted)
+    *report += "logical unit " + std::to_string(n) + " holds no boot record: its first block left as it is\n";
+  if (copy.listed)
+    *report += std::to_string(copy.listed) + (copy.listed == 1 ? " listed sector" : " listed sectors") +
+               " taken from the alternates\n";
+  return {};
+}
+
+} // namespace
+
+std::string describe_pc_layout(const PcLayout& l, int cylinders) {
+  std::string r;
+  for (const PcPartition& p : l.parts)
+    if (p.start != p.from)
+      r += "logical unit " + std::to_string(p.unit) + " moved from " + place(p.from, l.heads) + " to " +
+           place(p.start, l.heads) + ", behind its extended boot record\n";
+  if (l.cylinders > cylinders)
+    r += "the disk grows from " + std::to_string(cylinders) + " to " + std::to_string(l.cylinders) + " cylinders\n";
+  if (l.cylinders > kMaxCylinders)
+    r += "cylinders from " + std::to_string(kMaxCylinders) +
+         " on are past what a PC BIOS reaches: the partition table gives them by their LBA only\n";
+  return r;
+}
+
+std::string export_pc_disk(const PcExport& x, FileIo& io, std::string* report) {
+  std::string why;
+  auto img = DiskImage::open(x.image, DiskImage::Access::read_only, io, &why);
+  if (!img) return why;
+  DriverView view;
+  if (!DriverView::load(*img, &view, &why)) return why;
+  if (std::string bad = unformatted(*img, view); !bad.empty()) return bad;
+  if (is_image_file(x.out, x.image)) return x.out + ": is a file of the disk image itself";
+  std::vector<UnitSpan> units;
+  for (int n = 0; n < view.units(); ++n) units.push_back(view.unit(n));
+  const PcLayout l = lay_out_pc_disk(img->geometry(), units);
+
+  OutFile out(io, x.out, x.replace, {x.image, sidecar_path(x.image), track_path(x.image)});
+  if (std::string e = out.open(); !e.empty()) return e;
+  std::string notes;
+  if (std::string e = write_disk(*img, view, l, x, out, &notes); !e.empty()) return e;
+  if (std::string e = out.commit(); !e.empty()) return e;
+
+  const size_t logical = l.parts.size() - 1;
+  *report += describe_pc_layout(l, img->geometry().cylinders) + notes + x.out + ": " +
+             (x.vhd ? "a fixed VHD of " : "") + std::to_string(l.cylinders) + " cylinders, " +
+             std::to_string(l.heads) + " heads, 17 sectors a track (" + std::to_string(l.blocks()) +
+             " blocks): logical unit 0 the primary DOS partition" +
+             (logical == 0   ? ""
+              : logical == 1 ? ", unit 1 a logical drive"
+              : logical == 2 ? ", units 1 and 2 logical drives"
+                             : ", units 1 to " + std::to_string(logical) + " logical drives") +
+             "\n";
+  return {};
+}
+
+} // namespace rz
