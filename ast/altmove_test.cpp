@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "ast/ast.h"
-#include "ast/ast_rig.h"
+#include "tests/support/ast_rig.h"
 #include "ast/mark.h"
 #include "commands/commands.h"
 #include "config/model.h"

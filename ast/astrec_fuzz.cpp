@@ -61,13 +61,13 @@ std::string show(const astent& e) {
 }
 
 // One emulated disk with its track 0 formatted, kept for the whole run.
-struct Rig {
+struct FuzzUnit {
   fuzz::MemFs fs;
   DiskImage* img = nullptr;
   std::unique_ptr<Drive> drive;
   std::unique_ptr<EmuBus> bus;
 
-  Rig() {
+  FuzzUnit() {
     std::string why;
     auto disk = DiskImage::create("/fuzz/ast.img", Geometry{4, 16}, false, fs, &why);
     if (!disk) broken("cannot make the disk", why);
@@ -98,7 +98,7 @@ struct Unit {
   uint16_t a = 0;   // the most entries the table may hold
 };
 
-void wire(State& st, Rig& rig, Capture& con) {
+void wire(State& st, FuzzUnit& rig, Capture& con) {
   st.con = &con;
   st.bus = rig.bus.get();
   st.hpbase = kBase;
@@ -238,7 +238,7 @@ void operate(State& st, const Unit& u, const Tail& t) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Rig rig;
+  static FuzzUnit rig;
   std::vector<uint8_t> rec(kSec, 0);
   std::memcpy(rec.data(), data, std::min<size_t>(size, kSec));
   const Tail tail{size > kSec ? data + kSec : nullptr, size > kSec ? size - kSec : 0};

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ast/ast.h"
-#include "ast/ast_rig.h"
+#include "tests/support/ast_rig.h"
 
 namespace rz::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ast/ast_rig.h"
+#include "tests/support/ast_rig.h"
 #include "ast/mark.h"
 #include "platform/portbus.h"
 

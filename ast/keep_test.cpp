@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ast/ast_rig.h"
+#include "tests/support/ast_rig.h"
 #include "ast/astrec.h"
 #include "hdc/regs.h"
 #include "platform/disk_image.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "ast/ast_rig.h"
+#include "tests/support/ast_rig.h"
 #include "platform/portbus.h"
 
 namespace rz::test {

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "commands/cmdtest.h"
+#include "tests/support/command_rig.h"
 
 namespace rz::test {
 namespace {
@@ -31,7 +31,7 @@ std::string cyls(int a, int b) {
 }
 
 TEST(Rdchk, FindsEveryDefectKindAndAppendsInSortedOrder) {
-  Rig r({three_units()});
+  CommandRig r({three_units()});
   add_defect(r.img(), 3, 2, 9, DefectKind::uncorrectable);
   add_defect(r.img(), 1, 0, 4, DefectKind::correctable);
   add_defect(r.img(), 4, 3, 0, DefectKind::no_id);
@@ -67,7 +67,7 @@ TEST(Rdchk, FindsEveryDefectKindAndAppendsInSortedOrder) {
 }
 
 TEST(Rdchk, FatalErrorOffersTheSectorThenEndsTheCommand) {
-  Rig r({three_units()});
+  CommandRig r({three_units()});
   add_defect(r.img(), 12, 0, 0, DefectKind::uncorrectable);
   r.start();
   r.prepare();
@@ -89,7 +89,7 @@ TEST(Rdchk, RefusesBadUnitWordsBeforeTouchingTheDisk) {
       {"3", "\aBad logical unit number\n"},
       {"-1", "\aBad logical unit number\n"},
   };
-  Rig r({three_units()});
+  CommandRig r({three_units()});
   set_fault(r.img(), DriveFault::not_ready); // any disk access would report
   r.start();
   for (const Case& c : cases) {
@@ -101,7 +101,7 @@ TEST(Rdchk, RefusesBadUnitWordsBeforeTouchingTheDisk) {
 }
 
 TEST(Rdchk, WithTheAstInvalidStillChecksAndRefusesEverySector) {
-  Rig r;
+  CommandRig r;
   add_defect(r.img(), 1, 2, 3, DefectKind::uncorrectable);
   r.start();
   r.prepare(false); // the unit formatted, block 0 never written
@@ -116,7 +116,7 @@ TEST(Rdchk, WithTheAstInvalidStillChecksAndRefusesEverySector) {
 TEST(Wrtchk, FourPatternsEachWithAWriteAndAReadWalk) {
   DriveGeom g;
   g.units = {UnitGeom{8}};
-  Rig r({g});
+  CommandRig r({g});
   r.start();
   r.prepare();
   r.cmd(dobad, "0 2 3"); // listed sectors are written too
@@ -138,7 +138,7 @@ TEST(Wrtchk, FourPatternsEachWithAWriteAndAReadWalk) {
 TEST(Wrtchk, FindsWriteAndReadFailuresButNotListedSectors) {
   DriveGeom g;
   g.units = {UnitGeom{8}};
-  Rig r({g});
+  CommandRig r({g});
   add_defect(r.img(), 0, 2, 2, DefectKind::uncorrectable);
   add_defect(r.img(), 1, 3, 5, DefectKind::no_id);
   r.start();
@@ -163,7 +163,7 @@ TEST(Wrtchk, FindsWriteAndReadFailuresButNotListedSectors) {
 }
 
 TEST(Wrtchk, NoAtTheQuestionLeavesTheDiskUntouched) {
-  Rig r;
+  CommandRig r;
   r.start();
   r.prepare();
   r.say("NO\n");
@@ -174,7 +174,7 @@ TEST(Wrtchk, NoAtTheQuestionLeavesTheDiskUntouched) {
 }
 
 TEST(Wrrange, CountsFailuresOutsideTheAst) {
-  Rig r;
+  CommandRig r;
   add_defect(r.img(), 0, 3, 1, DefectKind::uncorrectable);
   r.start();
   r.prepare();
@@ -207,7 +207,7 @@ TEST(Badsector, ChecksItsWordsInOrder) {
       {"0 0 257", "\aBad sector number\n"},
       {"0 0 -1", "\aBad sector number\n"},
   };
-  Rig r;
+  CommandRig r;
   r.start();
   r.prepare();
   for (const Case& c : cases) {
@@ -220,7 +220,7 @@ TEST(Badsector, ChecksItsWordsInOrder) {
 }
 
 TEST(Badsector, AppendsOnceAndRefusesSystemSectors) {
-  Rig r;
+  CommandRig r;
   r.start();
   r.prepare();
   r.say("");
@@ -238,7 +238,7 @@ TEST(Badsector, AppendsOnceAndRefusesSystemSectors) {
 }
 
 TEST(Badsector, SaysTheAstIsNotValidBeforeLookingAtWords) {
-  Rig r;
+  CommandRig r;
   r.start(); // nothing on the disk yet
   for (const char* args : {"", "1 2 3"}) {
     r.say("");

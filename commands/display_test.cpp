@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "commands/cmdtest.h"
+#include "tests/support/command_rig.h"
 #include "hdc/driveops.h"
 
 namespace rz::test {
@@ -21,7 +21,7 @@ TEST(Display, ShowsEveryParameterAndTheSortedTable) {
   g.heads = 4;
   g.alttrks = 2;
   g.units = {UnitGeom{612, 32, 4, 8, 0}, UnitGeom{1844, 1, 8, 12, 3}};
-  Rig r({g});
+  CommandRig r({g});
   r.start();
   r.prepare(true);
   // Two entries, added out of order.
@@ -89,7 +89,7 @@ TEST(Display, FiguresKeepTheirWidths) {
     g.cylinders = 1000;
     g.heads = 4;
     g.units = {c.u};
-    Rig r({g});
+    CommandRig r({g});
     r.start();
     r.cmd(dodisplay);
     EXPECT_THAT(r.out(), HasSubstr(std::string(c.total) + c.free));
@@ -98,7 +98,7 @@ TEST(Display, FiguresKeepTheirWidths) {
 }
 
 // Fills sector (c,h,s) through the controller.
-void fill(Rig& r, int16_t c, uint8_t h, uint8_t s, uint8_t byte) {
+void fill(CommandRig& r, int16_t c, uint8_t h, uint8_t s, uint8_t byte) {
   std::memset(r.st.secbuf.data(), byte, 512);
   r.st.curcyl = c;
   r.st.curhead = h;
@@ -108,7 +108,7 @@ void fill(Rig& r, int16_t c, uint8_t h, uint8_t s, uint8_t byte) {
 }
 
 TEST(Dump, ShowsASectorAsThirtyTwoLines) {
-  Rig r;
+  CommandRig r;
   r.start();
   r.prepare();
   fill(r, 2, 2, 4, 0x41);
@@ -126,7 +126,7 @@ TEST(Dump, ShowsASectorAsThirtyTwoLines) {
 }
 
 TEST(Dump, ReadsTheHeadAskedForWhenItRestoresTheUnitFirst) {
-  Rig r;
+  CommandRig r;
   r.start();
   r.prepare();
   fill(r, 2, 0, 4, 0x30);
@@ -152,7 +152,7 @@ TEST(Dump, RefusesBadAddressesWithoutReadingTheDisk) {
       {"0 0 17", "\aBad sector number\n"},
       {"0 0 257", "\aBad sector number\n"},
   };
-  Rig r;
+  CommandRig r;
   set_fault(r.img(), DriveFault::not_ready); // a read would report it
   r.start();
   for (const Case& c : cases) {
@@ -164,7 +164,7 @@ TEST(Dump, RefusesBadAddressesWithoutReadingTheDisk) {
 }
 
 TEST(Dump, ReadsListedSectorsThemselvesAndCorrectedDataSilently) {
-  Rig r;
+  CommandRig r;
   add_defect(r.img(), 1, 0, 3, DefectKind::correctable);
   r.start();
   r.prepare();
@@ -185,7 +185,7 @@ TEST(Dump, ReportsAFailedReadWithoutEndingTheCommandLoop) {
       {DefectKind::uncorrectable, "\aUncorrectable data error\nhpdat\t"},
   };
   for (const Case& c : cases) {
-    Rig r;
+    CommandRig r;
     r.start();
     r.prepare();
     r.defect(1, 2, 16, c.kind);
@@ -198,7 +198,7 @@ TEST(Dump, ReportsAFailedReadWithoutEndingTheCommandLoop) {
 }
 
 TEST(Dump, ReportsAFatalReadWithoutAborting) {
-  Rig r;
+  CommandRig r;
   set_fault(r.img(), DriveFault::not_ready);
   r.start();
   r.st.restored[0] = 1; // as if restored before the drive went away

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands/dump.h"
-#include "commands/testutil.h"
+#include "tests/support/hexdump.h"
 
 namespace rz::test {
 namespace {

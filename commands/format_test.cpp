@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "commands/cmdtest.h"
+#include "tests/support/command_rig.h"
 
 namespace rz::test {
 namespace {
@@ -31,7 +31,7 @@ bool clean(const TrackFormat& t) {
 }
 
 TEST(Format, TwoUnitsAfterOneQuestionWithProgressPerCylinder) {
-  Rig r({three_units()});
+  CommandRig r({three_units()});
   r.start();
   r.say("yes\n");
   EXPECT_EQ(r.cmd(doformat, "0 1"), 0);
@@ -55,7 +55,7 @@ TEST(Format, LaysTheSectorsOutInTheSkewOrderWithCleanFlags) {
       {"16", {0, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
   };
   for (const Case& c : cases) {
-    Rig r;
+    CommandRig r;
     r.start();
     r.cmd(doskew, c.skew);
     for (ilvent& e : r.st.ilvtab) e.flag = 0x80; // as a bad-block marking leaves it
@@ -70,7 +70,7 @@ TEST(Format, LaysTheSectorsOutInTheSkewOrderWithCleanFlags) {
 }
 
 TEST(Format, DropsExactlyTheEntriesOfItsUnit) {
-  Rig r({three_units()});
+  CommandRig r({three_units()});
   r.start();
   r.prepare();
   for (const char* s : {"0 1 1", "5 0 16", "5 1 0", "7 2 3", "10 0 9", "10 1 0", "19 3 16"}) r.cmd(dobad, s);
@@ -83,7 +83,7 @@ TEST(Format, DropsExactlyTheEntriesOfItsUnit) {
 }
 
 TEST(Format, AllStopsAtATrackThatWillNotFormat) {
-  Rig r({three_units()});
+  CommandRig r({three_units()});
   add_defect(r.img(), 7, 2, kAllSectors, DefectKind::write_fault);
   r.start();
   r.say("YES\n");
@@ -113,7 +113,7 @@ TEST(Format, NoAtTheQuestionOrBadWordsFormatNothing) {
       {"3", "YES\n", "\aBad logical unit number\n"},
   };
   for (const Case& c : cases) {
-    Rig r({three_units()});
+    CommandRig r({three_units()});
     r.start();
     r.say(c.input);
     EXPECT_EQ(r.cmd(doformat, c.args), 0);
@@ -133,7 +133,7 @@ class CountingBreak : public FakeBreak {
 };
 
 TEST(Format, CtrlBreakKeepsTheTracksDoneAndTheirEntriesDropped) {
-  Rig r({three_units()});
+  CommandRig r({three_units()});
   r.start();
   r.prepare(); // with skew 7
   r.cmd(dobad, "0 2 4");
@@ -161,7 +161,7 @@ TEST(Format, CtrlBreakKeepsTheTracksDoneAndTheirEntriesDropped) {
 }
 
 TEST(Clearast, AsksOnlyWhenTheAstIsValid) {
-  Rig r;
+  CommandRig r;
   r.start();
   ASSERT_EQ(r.st.astvalid, 0);
   r.say("");
@@ -189,7 +189,7 @@ TEST(Clearast, AsksOnlyWhenTheAstIsValid) {
 }
 
 TEST(Clearast, ABadAlternateAreaKeepsTheEntries) {
-  Rig r;
+  CommandRig r;
   add_defect(r.img(), 0, 0, 9, DefectKind::uncorrectable);
   r.start();
   r.prepare(false);

@@ -2,8 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "commands/cmdtest.h"
-#include "commands/testutil.h"
+#include "tests/support/command_rig.h"
+#include "tests/support/hexdump.h"
 
 namespace rz::test {
 namespace {
@@ -34,7 +34,7 @@ const char* kBoot0 =
     "01f0: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 55 aa\n";
 
 TEST(Init, AllUnitsAfterOneQuestionEachWithItsName) {
-  Rig r({three_units()});
+  CommandRig r({three_units()});
   r.start();
   r.prepare();
   r.say("YES\nABCDEFGHIJKLMN\n\n  data disk\n");
@@ -68,7 +68,7 @@ TEST(Init, AllUnitsAfterOneQuestionEachWithItsName) {
 }
 
 TEST(Init, ListedSectorsLandInTheirAlternates) {
-  Rig r({three_units()});
+  CommandRig r({three_units()});
   r.start();
   r.prepare();
   for (const char* s : {"0 1 3", "0 1 0", "0 1 2"}) r.cmd(dobad, s); // directory, boot, FAT copy
@@ -83,7 +83,7 @@ TEST(Init, ListedSectorsLandInTheirAlternates) {
 }
 
 TEST(Init, AFailedBootRecordEndsBeforeLaterUnits) {
-  Rig r({three_units()});
+  CommandRig r({three_units()});
   r.start();
   r.prepare();
   r.defect(5, 1, 0, DefectKind::write_fault);
@@ -105,7 +105,7 @@ TEST(Init, AFailedFatOrDirectoryWriteAbortsTheCommand) {
       {5, "\aError initializing Directory area\n\n"},
   };
   for (const Case& c : cases) {
-    Rig r({three_units()});
+    CommandRig r({three_units()});
     r.start();
     r.prepare();
     r.defect(5, 1, c.sector, DefectKind::write_fault);
@@ -118,7 +118,7 @@ TEST(Init, AFailedFatOrDirectoryWriteAbortsTheCommand) {
 }
 
 TEST(Init, CtrlBreakAtTheNamePromptKeepsWhatIsWritten) {
-  Rig r({three_units()});
+  CommandRig r({three_units()});
   r.start();
   r.prepare();
   r.say("YES\nNAME\n");
@@ -131,7 +131,7 @@ TEST(Init, CtrlBreakAtTheNamePromptKeepsWhatIsWritten) {
 }
 
 TEST(Init, NoAtTheQuestionWritesNothing) {
-  Rig r({three_units()});
+  CommandRig r({three_units()});
   r.start();
   r.prepare();
   r.say("N\n");

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ast/mark.h"
-#include "commands/cmdtest.h"
+#include "tests/support/command_rig.h"
 
 namespace rz::test {
 namespace {
@@ -26,7 +26,7 @@ TEST(Skew, ShowsAndSetsWithinOneToSixteen) {
       {"X", 7, "", "\aBad range - must be 1 through 16"}, // no digits: 0
       {"9X 2", 9, "", ""},
   };
-  Rig r;
+  CommandRig r;
   r.start();
   for (const Case& c : cases) {
     r.st.skew = 7;
@@ -49,7 +49,7 @@ std::vector<DriveGeom> two_drives() {
 }
 
 TEST(Drive, SwitchesUnitsSavingAndReadingEachAst) {
-  Rig r(two_drives());
+  CommandRig r(two_drives());
   r.start(0);
   r.prepare();
   r.cmd(dobad, "3 1 1");
@@ -97,7 +97,7 @@ TEST(Drive, ShowsRefusesAndReadsWordsAsNumbers) {
       {"X", 0, "", ""}, // no digits: unit 0
   };
   for (const Case& c : cases) {
-    Rig r(two_drives());
+    CommandRig r(two_drives());
     r.start(1);
     r.say("");
     r.cmd(dodrive, c.args);
@@ -109,7 +109,7 @@ TEST(Drive, ShowsRefusesAndReadsWordsAsNumbers) {
 }
 
 TEST(Drive, LeavingAnInvalidAstWritesNothing) {
-  Rig r(two_drives());
+  CommandRig r(two_drives());
   r.start(0);
   r.prepare(false);
   ASSERT_EQ(r.st.astvalid, 0);
@@ -130,13 +130,13 @@ struct Cartridges {
     r.s.opt.disk0.clear();
     for (const std::string& n : list) r.s.opt.disk0.push_back(n == "-" ? n : r.s.dir / n);
   }
-  Rig r;
+  CommandRig r;
 };
 
 TEST(Change, ReadsTheTableOfTheCartridgePutIn) {
   Cartridges c({"a.img", "b.img"});
   c.load({"a.img", "b.img"});
-  Rig& r = c.r;
+  CommandRig& r = c.r;
   r.start();
   r.prepare();
   r.cmd(dobad, "3 1 1");
@@ -163,7 +163,7 @@ TEST(Change, ReadsTheTableOfTheCartridgePutIn) {
 TEST(Change, AsksAgainWhileTheDriveIsNotReady) {
   Cartridges c({"a.img", "b.img"});
   c.load({"a.img", "-", "b.img"});
-  Rig& r = c.r;
+  CommandRig& r = c.r;
   r.start();
   r.say("\n\n");
   r.cmd(dochange); // the empty drive, then b.img, unformatted
@@ -184,7 +184,7 @@ TEST(Change, AsksAgainWhileTheDriveIsNotReady) {
 TEST(Change, EndOfInputWithTheDriveNotReadyEmptiesTheTable) {
   Cartridges c({"a.img"});
   c.load({"a.img", "-"});
-  Rig& r = c.r;
+  CommandRig& r = c.r;
   r.start();
   r.prepare();
   r.cmd(dobad, "3 1 1");

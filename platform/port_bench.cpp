@@ -29,8 +29,8 @@ constexpr int kSectors = kCylinders * kHeads * kSectorsPerTrack; // one pass
 
 // One formatted image on the emulated machine, and the State that the
 // drive operations run on.
-struct Rig {
-  Rig() {
+struct BenchDisk {
+  BenchDisk() {
     std::string tmp = std::filesystem::temp_directory_path() / "rivuzaz-bench-XXXXXX";
     dir = mkdtemp(tmp.data());
     path = dir + "/bench.img";
@@ -58,7 +58,7 @@ struct Rig {
       }
     fd = ::open(path.c_str(), O_RDWR);
   }
-  ~Rig() {
+  ~BenchDisk() {
     ::close(fd);
     machine.reset();
     std::filesystem::remove_all(dir);
@@ -78,12 +78,12 @@ struct Rig {
   int fd = -1;
 };
 
-Rig& rig() {
-  static Rig r;
+BenchDisk& rig() {
+  static BenchDisk r;
   return r;
 }
 
-void port_write(Rig& r) {
+void port_write(BenchDisk& r) {
   r.each([&](int c, int h, int s, int64_t) {
     r.st.curcyl = int16_t(c), r.st.curhead = uint8_t(h), r.st.cursec = uint8_t(s);
     r.buf[0] = uint8_t(s);
@@ -91,7 +91,7 @@ void port_write(Rig& r) {
   });
 }
 
-void port_read(Rig& r) {
+void port_read(BenchDisk& r) {
   r.each([&](int c, int h, int s, int64_t) {
     r.st.curcyl = int16_t(c), r.st.curhead = uint8_t(h), r.st.cursec = uint8_t(s);
     if (hdread(r.st) != 0) std::abort();
@@ -99,30 +99,30 @@ void port_read(Rig& r) {
   });
 }
 
-void file_write(Rig& r) {
+void file_write(BenchDisk& r) {
   r.each([&](int, int, int s, int64_t b) {
     r.buf[0] = uint8_t(s);
     if (pwrite(r.fd, r.buf.data(), 512, b * 512) != 512) std::abort();
   });
 }
 
-void file_read(Rig& r) {
+void file_read(BenchDisk& r) {
   r.each([&](int, int, int, int64_t b) {
     if (pread(r.fd, r.buf.data(), 512, b * 512) != 512) std::abort();
     benchmark::DoNotOptimize(r.buf[0]);
   });
 }
 
-template <void (*Pass)(Rig&)>
+template <void (*Pass)(BenchDisk&)>
 void run(benchmark::State& state) {
-  Rig& r = rig();
+  BenchDisk& r = rig();
   for (auto _ : state) Pass(r);
   state.SetItemsProcessed(state.iterations() * kSectors);
   state.SetBytesProcessed(state.iterations() * kSectors * 512);
 }
 
-void port_both(Rig& r) { port_write(r), port_read(r); }
-void file_both(Rig& r) { file_write(r), file_read(r); }
+void port_both(BenchDisk& r) { port_write(r), port_read(r); }
+void file_both(BenchDisk& r) { file_write(r), file_read(r); }
 
 BENCHMARK(run<port_write>)->Name("Write/port");
 BENCHMARK(run<file_write>)->Name("Write/pwrite");
@@ -132,7 +132,7 @@ BENCHMARK(run<file_read>)->Name("Read/pread");
 // The ratio itself: port and file passes taken in turn, so that a change
 // in the machine's load touches both alike.
 void WriteReadRatio(benchmark::State& state) {
-  Rig& r = rig();
+  BenchDisk& r = rig();
   double port = 0, file = 0;
   using clock = std::chrono::steady_clock;
   for (auto _ : state) {

@@ -23,7 +23,7 @@ check() { # folder, highest rank it may include
   local dir=$1 may=$2 f line target r
   for f in "$root/$dir"/*.cpp "$root/$dir"/*.h; do
     [ -e "$f" ] || continue
-    case "$f" in *_test.cpp | *_fuzz.cpp | *_bench.cpp | *_rig.h | */cmdtest.h | */testutil.h) continue ;; esac
+    case "$f" in *_test.cpp | *_fuzz.cpp | *_bench.cpp) continue ;; esac
     while IFS= read -r line; do
       target=${line#*\"}
       target=${target%%/*}

@@ -35,8 +35,8 @@ string rep(char c, size_t n) { return string(n, c); }
 
 // A folder with a disk image and a configuration file, where the program
 // runs as a child process.
-struct Rig {
-  explicit Rig(const char* cnf = kOneUnit) {
+struct HostileSession {
+  explicit HostileSession(const char* cnf = kOneUnit) {
     make_image(dir / "disk.img", 20, 2);
     write_file(dir / "RIVUZAZ.CNF", cnf);
   }
@@ -126,13 +126,13 @@ struct Case {
   std::vector<string> out; // pieces of standard output, in order
   // Pieces that standard output must not show after the first prompt.
   std::vector<string> absent = {};
-  std::function<void(Rig&)> prep = nullptr;
+  std::function<void(HostileSession&)> prep = nullptr;
   std::vector<string> args = {"--disk0", "disk.img"};
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-void run_case(const Case& c, Rig& rig) {
+void run_case(const Case& c, HostileSession& rig) {
   SCOPED_TRACE(c.name);
   if (c.prep) c.prep(rig);
   ChildResult r = rig.run(c.input, c.args);
@@ -168,7 +168,7 @@ const string kEnd = "\aEnd of input\n";
 class SetupQuestions : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SetupQuestions, HoldUp) {
-  Rig rig;
+  HostileSession rig;
   run_case(GetParam(), rig);
 }
 
@@ -198,7 +198,7 @@ const Case kSetupCases[] = {
     // keep the reader waiting for ever.
     {"file name of an endless device", "\n\n/dev/zero\n", 2, "\aCan't open: /dev/zero\n" + kEnd, {kFile, kFile}},
     {"file name of a pipe", "\n\npipe\n", 2, "\aCan't open: pipe\n" + kEnd, {kFile, kFile}, {},
-     [](Rig& r) { ASSERT_EQ(mkfifo((r.dir / "pipe").c_str(), 0600), 0); }},
+     [](HostileSession& r) { ASSERT_EQ(mkfifo((r.dir / "pipe").c_str(), 0600), 0); }},
     {"menu junk with the pause answered in junk", "\n\n\nabc\n\n0\n\x01\n-1\n" + rep('A', 200) + "\n99\n\x7f\n", 2,
      kEnd, {kMenu, kPause, kMenu, kPause, kMenu, kPause, kMenu, kPause, kMenu}},
     {"menu answered with NUL, then 1", "\n\n\n\0\n\0" "1\n1\n"s, 0, "", {kMenu, kMenu, kMenu, kDriver, kPower, kCmd}},
@@ -214,10 +214,10 @@ const Case kSetupCases[] = {
      {kDriver, kDriverName, kAgain, kPower, kCmd}},
     {"continue question junk", "\n\n\n1\n\n\n\x01yes\n", 2,
      "\aDrive not ready error\n" + kAny + "\aDrive restore failed\n", {kPower, kContinue}, {},
-     [](Rig& r) { set_fault(r.dir / "disk.img", DriveFault::not_ready); }},
+     [](HostileSession& r) { set_fault(r.dir / "disk.img", DriveFault::not_ready); }},
     {"end of input at the continue question", "\n\n\n1\n\n\n", 2,
      "\aDrive not ready error\n" + kAny + "\aDrive restore failed\n", {kPower, kContinue}, {},
-     [](Rig& r) { set_fault(r.dir / "disk.img", DriveFault::not_ready); }},
+     [](HostileSession& r) { set_fault(r.dir / "disk.img", DriveFault::not_ready); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Hostile, SetupQuestions, ::testing::ValuesIn(kSetupCases),
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Hostile, SetupQuestions, ::testing::ValuesIn(kSetupCase
 class Commands : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Commands, HoldUp) {
-  Rig rig(kTwoUnits);
+  HostileSession rig(kTwoUnits);
   rig.prepare();
   Case c = GetParam();
   c.input = kSetup + c.input;
@@ -255,8 +255,8 @@ const string kWriteAgain = "\aCan't write AST.  Try again (YES/NO) [NO]: ";
 const string kMarking = "Marking sectors found in AST\n";
 const string kMarkAgain = "\aCan't mark bad blocks. Try again (YES/NO) [NO]: ";
 
-void write_fault_at_block0(Rig& r) { add_defect(r.dir / "disk.img", 0, 0, 0, DefectKind::write_fault); }
-void unreadable_beside(Rig& r) { add_defect(r.dir / "disk.img", 10, 1, 6, DefectKind::uncorrectable); }
+void write_fault_at_block0(HostileSession& r) { add_defect(r.dir / "disk.img", 0, 0, 0, DefectKind::write_fault); }
+void unreadable_beside(HostileSession& r) { add_defect(r.dir / "disk.img", 10, 1, 6, DefectKind::uncorrectable); }
 
 const Case kCommandCases[] = {
     {"words that are no command", "\x01\x02\n\x1b[2J\nxyzzy\n" + rep('z', 200) + "\nexitx\nd\n", 0,
@@ -355,7 +355,7 @@ TEST(VolumeNames, GoOnTheDiskAsTyped) {
   };
   for (const Label& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig rig(kTwoUnits);
+    HostileSession rig(kTwoUnits);
     rig.prepare();
     const bool more = !c.answer.empty();
     ChildResult r = rig.run(kSetup + "init 0\ny\n" + c.answer + (more ? "skew\n" : ""));

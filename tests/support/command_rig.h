@@ -38,11 +38,11 @@ struct DriveGeom {
   std::vector<UnitGeom> units = {UnitGeom{79}}; // the whole disk
 };
 
-class Rig {
+class CommandRig {
  public:
   // One drive per geometry, each on its own fresh image (unit n uses
   // image "diskN.img"). Nothing is opened until start().
-  explicit Rig(std::vector<DriveGeom> drives = {DriveGeom{}});
+  explicit CommandRig(std::vector<DriveGeom> drives = {DriveGeom{}});
 
   // Path of unit n's image, for defects and faults before start().
   std::string img(int unit = 0) const { return s.dir / ("disk" + std::to_string(unit) + ".img"); }
@@ -109,14 +109,14 @@ inline std::string astlist(const std::vector<astent>& v) {
   return s;
 }
 
-inline Rig::Rig(std::vector<DriveGeom> drives) : st(s.st), geoms_(std::move(drives)) {
+inline CommandRig::CommandRig(std::vector<DriveGeom> drives) : st(s.st), geoms_(std::move(drives)) {
   for (size_t u = 0; u < geoms_.size(); ++u) {
     std::string path = s.image("disk" + std::to_string(u) + ".img", geoms_[u].cylinders, geoms_[u].heads);
     (u == 0 ? s.opt.disk0 : s.opt.disk1) = {path};
   }
 }
 
-inline State& Rig::start(uint8_t unit) {
+inline State& CommandRig::start(uint8_t unit) {
   s.wire();
   for (size_t u = 0; u < geoms_.size(); ++u) {
     const DriveGeom& g = geoms_[u];
@@ -157,7 +157,7 @@ inline State& Rig::start(uint8_t unit) {
   return st;
 }
 
-inline int Rig::cmd(cmdfn fn, const std::string& args) {
+inline int CommandRig::cmd(cmdfn fn, const std::string& args) {
   std::vector<std::string> w;
   std::istringstream in(args);
   for (std::string word; in >> word;) w.push_back(word);
@@ -172,18 +172,18 @@ inline int Rig::cmd(cmdfn fn, const std::string& args) {
   return 0;
 }
 
-inline void Rig::prepare(bool alt) {
+inline void CommandRig::prepare(bool alt) {
   if (alt && !astclear(st)) throw std::runtime_error("prepare: astclear failed: " + err());
   for (int16_t n = 0; n <= st.curdrv->maxlun; ++n)
     if (!fmtrange(st, n)) throw std::runtime_error("prepare: format failed: " + err());
   say("");
 }
 
-inline std::vector<astent> Rig::ast() const {
+inline std::vector<astent> CommandRig::ast() const {
   return std::vector<astent>(st.astab.begin(), st.astab.begin() + st.astcnt);
 }
 
-inline ludef& Rig::lu(int16_t n) {
+inline ludef& CommandRig::lu(int16_t n) {
   ludef* l = st.curdrv->lulist;
   for (int16_t i = st.curdrv->maxlun; i > n; --i) l = l->next;
   return *l;
