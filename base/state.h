@@ -1,6 +1,7 @@
 // The program state: the drive and logical-unit records and every
 // program-wide variable, kept in one struct so that a test can build a
-// fresh one and run a whole session in-process.
+// fresh one and run a whole session in-process; set-up starts from the
+// same initial values with reset().
 #pragma once
 
 #include <cstdint>
@@ -69,19 +70,9 @@ constexpr uint16_t kSecbufSize = 9252;
 constexpr uint16_t kAstRecMaxEntries = 115; // (512 - 52) / 4: what one record sector holds
 constexpr int kIlvMax = 32; // room for tracks longer than 17 sectors
 
-struct State {
-  // The machine under the program: console, clock, break signal, ports.
-  Console* con = nullptr;
-  Clock* clock = nullptr;
-  PortBus* bus = nullptr;
-  BreakCtl* brk = nullptr;
-  // Where an interrupted change of a disk finds what to put back; null:
-  // nothing is kept (the changes are then not protected).
-  KeepStore* keep = nullptr;
-  // The operator's hands: called when the cartridge change prompt of
-  // CHANGE has been answered, with the current unit.
-  std::function<void(uint8_t unit)> change_cartridge;
-
+// Every program-wide variable with its initial value: a fresh Progvars is
+// the program's state at start, so set-up and every test begin alike.
+struct Progvars {
   // Record storage; the chains below point into it.
   std::vector<std::unique_ptr<drvdef>> drvpool;
   std::vector<std::unique_ptr<ludef>> lupool;
@@ -146,5 +137,36 @@ struct State {
   bool conend = false;   // standard input has ended; later reads give no line
   char ansbuf[130] = {}; // prompt's answer buffer, shared by every prompt
 };
+
+struct State : Progvars {
+  // The machine under the program: console, clock, break signal, ports.
+  Console* con = nullptr;
+  Clock* clock = nullptr;
+  PortBus* bus = nullptr;
+  BreakCtl* brk = nullptr;
+  // Where an interrupted change of a disk finds what to put back; null:
+  // nothing is kept (the changes are then not protected).
+  KeepStore* keep = nullptr;
+  // The operator's hands: called when the cartridge change prompt of
+  // CHANGE has been answered, with the current unit.
+  std::function<void(uint8_t unit)> change_cartridge;
+
+  // Back to the initial value of every program-wide variable; the
+  // machine under the program stays wired.
+  void reset() { static_cast<Progvars&>(*this) = Progvars{}; }
+};
+
+// The eight port addresses of the controller at base.
+inline void setports(State& st, uint16_t base) {
+  st.hpbase = base;
+  st.hpdat = base;
+  st.hperr = uint16_t(base + 1); // also the write precompensation register
+  st.hpsc = uint16_t(base + 2);
+  st.hpsec = uint16_t(base + 3);
+  st.hpcl = uint16_t(base + 4);
+  st.hpch = uint16_t(base + 5);
+  st.hpsdh = uint16_t(base + 6);
+  st.hpcsr = uint16_t(base + 7);
+}
 
 } // namespace rz

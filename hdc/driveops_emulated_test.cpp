@@ -67,7 +67,7 @@ std::vector<uint8_t> pattern(int seed) {
 TEST(OnDisk, ControllerAnswersOnlyAtItsBase) {
   Disk d;
   EXPECT_EQ(hdtest(d.st()), 0);
-  test::setports(d.st(), 0x320); // nothing there
+  setports(d.st(), 0x320); // nothing there
   EXPECT_EQ(hdtest(d.st()), 1);
 }
 

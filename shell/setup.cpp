@@ -27,31 +27,7 @@ constexpr int16_t kMaxDrives = 2;
   throw ProgramEnd{2};
 }
 
-void setports(State& st) {
-  st.hpdat = st.hpbase;
-  st.hperr = st.hpbase + 1; // also the write precompensation register
-  st.hpsc = st.hpbase + 2;
-  st.hpsec = st.hpbase + 3;
-  st.hpcl = st.hpbase + 4;
-  st.hpch = st.hpbase + 5;
-  st.hpsdh = st.hpbase + 6;
-  st.hpcsr = st.hpbase + 7;
-}
 
-void initvals(State& st) {
-  st.curdrv = nullptr;
-  st.maxsec = 16;
-  st.eccmode = 1;
-  st.secsize = 512;
-  st.skew = 7;
-  st.curunit = 0;
-  for (int u = 0; u < 4; ++u) {
-    st.restored[u] = 0;
-    st.unitdrv[u] = nullptr;
-  }
-  st.astvalid = 0;
-  st.astdirty = 0;
-}
 
 uint16_t askhex(State& st) {
   for (;;) {
@@ -89,8 +65,7 @@ uint8_t askstart(State& st) {
 } // namespace
 
 void askbase(State& st) {
-  st.hpbase = askhex(st);
-  setports(st);
+  setports(st, askhex(st));
 
   outf(st, "\nTesting Hard Disk Controller\n\n");
   if (hdtest(st) != 0) {
@@ -178,9 +153,9 @@ void allocbufs(State& st) {
 }
 
 void setup(State& st) {
+  st.reset();
   st.brkstate = st.brk->getstate();
   st.brk->setstate(1);
-  initvals(st);
 
   askbase(st);
   rdcnf(st);

@@ -332,6 +332,24 @@ TEST(SetupDialogue, EnterEverywhereWithOneDrive) {
   EXPECT_EQ(r.s.brk.history, (std::vector<uint8_t>{1, 0}));
 }
 
+// Set-up starts from the initial values whatever the state held: a
+// session run on a State another one has used behaves as on a new one.
+TEST(SetupDialogue, StartsFromTheInitialValuesWhateverTheStateHeld) {
+  SetupRun r("\n\n\n1\n\n\nDISPLAY\nexit\n");
+  State& st = r.s.wire();
+  st.skew = 3;
+  st.eccmode = 0;
+  st.curunit = 1;
+  st.astvalid = 1;
+  st.astcnt = 5;
+  st.restored[0] = 1;
+  EXPECT_EQ(r.s.run(), 0) << r.s.err();
+  EXPECT_THAT(r.s.out(), HasSubstr("\tUnit:\t\t\t\t0\n"));
+  EXPECT_THAT(r.s.out(), HasSubstr("\tSkew Factor:\t\t\t7\n"));
+  EXPECT_THAT(r.s.out(), HasSubstr("\nAST is not valid\n"));
+  EXPECT_EQ(st.eccmode, 1);
+}
+
 TEST(SetupDialogue, BaseAddressAnswers) {
   struct Case {
     uint16_t emulated; // where the controller answers

@@ -2,18 +2,6 @@
 
 namespace rz::test {
 
-void setports(State& st, uint16_t base) {
-  st.hpbase = base;
-  st.hpdat = base;
-  st.hperr = base + 1;
-  st.hpsc = base + 2;
-  st.hpsec = base + 3;
-  st.hpcl = base + 4;
-  st.hpch = base + 5;
-  st.hpsdh = base + 6;
-  st.hpcsr = base + 7;
-}
-
 FakeBus::FakeBus(uint16_t base) : base_(base) {}
 
 void FakeBus::record(bool write, uint16_t port, uint8_t value) {

@@ -14,7 +14,6 @@
 namespace rz::test {
 
 // Sets the program's eight port addresses from a base, as set-up does.
-void setports(State& st, uint16_t base);
 
 class FakeBus : public PortBus {
  public:

@@ -118,15 +118,7 @@ State& Session::wire() {
   st.keep = machine->keep_store();
   Machine* m = machine.get();
   st.change_cartridge = [m](uint8_t unit) { m->change_cartridge(unit); };
-  st.hpbase = opt.base;
-  st.hpdat = opt.base;
-  st.hperr = opt.base + 1;
-  st.hpsc = opt.base + 2;
-  st.hpsec = opt.base + 3;
-  st.hpcl = opt.base + 4;
-  st.hpch = opt.base + 5;
-  st.hpsdh = opt.base + 6;
-  st.hpcsr = opt.base + 7;
+  setports(st, opt.base);
   return st;
 }
 
