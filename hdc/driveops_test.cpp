@@ -146,13 +146,12 @@ TEST(Hdfmttrk, SendsCountGapAndTheTableThenZeros) {
   EXPECT_EQ(r.bus.written(kCh), std::vector<uint8_t>{0x01});
   EXPECT_EQ(r.bus.writes(kErr), 0u);
 
-  std::vector<uint8_t> want(512, 0x00);
-  for (int k = 0; k < 17; ++k) {
-    want[2 * k] = r.st.ilvtab[k].flag;
-    want[2 * k + 1] = r.st.ilvtab[k].sec;
-  }
-  EXPECT_EQ(want[8], 0x80);
-  EXPECT_EQ(want[9], 3);
+  // Interleave 7 from the index, sector 3 (fifth) flagged bad; zeros to
+  // the end of the sector.
+  std::vector<uint8_t> want{0x00, 0x00, 0x00, 0x05, 0x00, 0x0A, 0x00, 0x0F, 0x80, 0x03, 0x00, 0x08,
+                            0x00, 0x0D, 0x00, 0x01, 0x00, 0x06, 0x00, 0x0B, 0x00, 0x10, 0x00, 0x04,
+                            0x00, 0x09, 0x00, 0x0E, 0x00, 0x02, 0x00, 0x07, 0x00, 0x0C};
+  want.resize(512, 0x00);
   EXPECT_EQ(r.bus.written(kDat), want);
   // The data follows the command byte with no status poll in between.
   auto rest = after_write(r.bus, kCsr, 0x50);
