@@ -10,18 +10,7 @@
 namespace rz::test {
 namespace {
 
-// A State over a scripted console, the fixed clock and the break fake.
-struct Con {
-  explicit Con(std::string input = {}) : con(std::move(input)) {
-    st.con = &con;
-    st.clock = &clock;
-    st.brk = &brk;
-  }
-  ScriptConsole con;
-  FakeClock clock;
-  FakeBreak brk;
-  State st;
-};
+using Con = FakeSeams;
 
 struct DecCase {
   const char* text;

@@ -27,8 +27,8 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 
 // One run of the reader over a text, or over the file dialogue.
-struct Cnf {
-  explicit Cnf(std::string input = {}) : con(std::move(input)) { st.con = &con; }
+struct Cnf : test::FakeSeams {
+  explicit Cnf(std::string input = {}) : FakeSeams(std::move(input)) {}
 
   // The exit status the reader ended with, or -1 when it returned.
   int text(std::string_view cnf, const char* name = "TEST.CNF") {
@@ -60,8 +60,6 @@ struct Cnf {
     return v;
   }
 
-  test::ScriptConsole con;
-  State st;
 };
 
 // What a unit came out as, for comparing whole records at once.

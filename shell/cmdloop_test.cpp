@@ -87,13 +87,8 @@ TEST(Cmdfind, AbbreviationsAndTableOrder) {
 
 // The command loop on a scripted console, without set-up: only commands
 // that need no disk are given to it.
-struct Loop {
-  explicit Loop(std::string input) : con(std::move(input)) {
-    st.con = &con;
-    st.clock = &clock;
-    st.brk = &brk;
-    st.brkstate = 1;
-  }
+struct Loop : FakeSeams {
+  explicit Loop(std::string input) : FakeSeams(std::move(input)) { st.brkstate = 1; }
   // Runs the loop to its end; gives the exit status.
   int run() {
     try {
@@ -103,10 +98,6 @@ struct Loop {
     }
     return -1;
   }
-  ScriptConsole con;
-  FakeClock clock;
-  FakeBreak brk;
-  State st;
 };
 
 TEST(Cmdloop, Transcripts) {

@@ -55,12 +55,9 @@ namespace {
 
 // A state whose cnflist holds definitions named as given, in list order,
 // each with `luns` logical units, all in the state's pools.
-struct Defs {
+struct Defs : test::FakeSeams {
   explicit Defs(std::initializer_list<const char*> names, int luns = 2, std::string input = {})
-      : con(std::move(input)) {
-    st.con = &con;
-    st.brk = &brk;
-    st.clock = &clock;
+      : FakeSeams(std::move(input)) {
     drvdef** tail = &st.cnflist;
     for (const char* n : names) {
       auto d = std::make_unique<drvdef>();
@@ -84,10 +81,6 @@ struct Defs {
     return d;
   }
 
-  test::ScriptConsole con;
-  test::FakeBreak brk;
-  test::FakeClock clock;
-  State st;
 };
 
 // Output of one showing of the menu for unit 0 over the definitions A, B.

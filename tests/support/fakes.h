@@ -1,6 +1,8 @@
 // Recording fakes for the console, clock and break seams.
 #pragma once
 
+#include "base/state.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -65,6 +67,22 @@ class FakeClock : public Clock {
  public:
   DateTime now() override { return when; }
   DateTime when{1985, 11, 13, 14, 30, 58};
+};
+
+// The base of every fixture below the machine: a State over the scripted
+// console, the fixed clock and the break fake.
+struct FakeSeams {
+  explicit FakeSeams(std::string input = {}) : con(std::move(input)) {
+    st.con = &con;
+    st.clock = &clock;
+    st.brk = &brk;
+  }
+  FakeSeams(const FakeSeams&) = delete;
+  FakeSeams& operator=(const FakeSeams&) = delete;
+  ScriptConsole con;
+  FakeClock clock;
+  FakeBreak brk;
+  State st;
 };
 
 } // namespace rz::test
