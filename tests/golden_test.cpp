@@ -96,8 +96,24 @@ TEST(TranscriptFormat, SectionsHoldExactBytes) {
   EXPECT_EQ(format_transcript(t), file);
 }
 
+// A shared piece is spliced into its section and written back as its
+// @include line; a changed text loses the line, not the text.
+TEST(TranscriptFormat, SharedPiecesAreSplicedInAndWrittenBack) {
+  TempDir shared;
+  write_file(shared / "greet", "hello\n\\aworld\n");
+  const std::string file = "@stdout\nbefore\n@include greet\nafter\\\n@status 0\n";
+  Transcript t;
+  std::string error;
+  ASSERT_TRUE(parse_transcript(file, &t, &error, shared.path())) << error;
+  EXPECT_EQ(t.items[0].text, "before\nhello\n\aworld\nafter");
+  EXPECT_EQ(format_transcript(t, shared.path()), file);
+  t.items[0].text = "before\nhello\nthere\nafter";
+  EXPECT_EQ(format_transcript(t, shared.path()), "@stdout\nbefore\nhello\nthere\nafter\\\n@status 0\n");
+}
+
 TEST(TranscriptFormat, Errors) {
-  const char* bad[] = {"@bogus\n", "@status 0\nstray text\n"};
+  const char* bad[] = {"@bogus\n", "@status 0\nstray text\n", "@include banner\n", "@stdout\n@include nothing\n",
+                       "@stdout\n@include ../x\n"};
   for (const char* file : bad) {
     Transcript t;
     std::string error;

@@ -41,15 +41,7 @@ EXIT
 @check rivuzaz-disk show disk.img > show.txt && grep -qx '  cylinder 3 head 2: interleave 7, bad-block IDs: 5' show.txt && grep -qx '  cylinder 20 head 0: interleave 7, bad-block IDs: 3' show.txt && grep -qx '  cylinder 25 head 1: interleave 7, bad-block IDs: 8' show.txt && grep -qx '  cylinder 30 head 3: interleave 7, bad-block IDs: 16' show.txt && grep -qx '  4 entries' show.txt
 @check printf '\n\n\n2\n\n\nRDCHK ALL\nEXIT\n' | rivuzaz --disk0 disk.img > again.out 2> again.err && [ ! -s again.err ] && ! grep -q 'Bad sector' again.out && grep -q 'Checking logical drive 1' again.out
 @stdout
-
-       Hard Disk Utility Program Version 3.4  (11/13/85)
-rivuzaz: hard disk preparation for MS-DOS - format, surface check, bad sectors
-
-Program configuration:
-            
-	MS-DOS version All Operating System
-	          KVX Hard Disk System
-
+@include banner
 Hexadecimal base address of controller I/O ports [300]: 
 Testing Hard Disk Controller
 
@@ -60,26 +52,7 @@ Disk configuration filename [RIVUZAZ.CNF]: Drive Selection Menu
 Enter drive selection code for unit 0: 
 Update Hard Disk driver file (Y/N) [NO]: 
 Update Power Down program file (Y/N) [NO]: 
-Commands:
-
-BADSECTOR t h s		Add indicated sector to AST
-CHANGE			Change removable disk cartridge
-CLEARAST		Clear AST
-DISPLAY			Display current parameters, bad sector list
-DRIVE n			Select drive n for subsequent operations
-DUMP t h s		Dump disk sector in hex
-FORMAT lunit		Format logical disk(s)
-INIT lunit		Initialize logical disk(s) for MS-DOS
-SKEW n			Set system area skew value
-RDCHK lunit		Read only test for bad sectors of logical disk(s)
-WRTCHK lunit		Write/read test for bad sectors
-HELP			Display this message
-EXIT			Exit from this program
-
-    lunit represents one or more logical unit numbers and may be specified
-    by listing the desired units separated by spaces.  ALL will cause all
-    logical units to be processed.
-
+@include help
 Cmd: ** Drive parameters **
 	Name:				TWO UNIT 40x4
 	I/O address:			300 hex

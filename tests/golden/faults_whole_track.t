@@ -19,15 +19,7 @@ EXIT
 @check rivuzaz-disk show disk.img > show.txt && grep -qx '  cylinder 10 head 0: interleave 7, bad-block IDs: 0 5 10 15 3 8 13 1 6 11 16 4 9 14 2 7 12' show.txt && grep -qx '  17 entries' show.txt
 @check printf '\n\n\n1\n\n\nRDCHK 1\nEXIT\n' | rivuzaz --disk0 disk.img > again.out 2> again.err && [ ! -s again.err ] && ! grep -q 'Bad sector' again.out
 @stdout
-
-       Hard Disk Utility Program Version 3.4  (11/13/85)
-rivuzaz: hard disk preparation for MS-DOS - format, surface check, bad sectors
-
-Program configuration:
-            
-	MS-DOS version All Operating System
-	          KVX Hard Disk System
-
+@include banner
 Hexadecimal base address of controller I/O ports [300]: 
 Testing Hard Disk Controller
 
@@ -37,26 +29,7 @@ Disk configuration filename [RIVUZAZ.CNF]: Drive Selection Menu
 Enter drive selection code for unit 0: 
 Update Hard Disk driver file (Y/N) [NO]: 
 Update Power Down program file (Y/N) [NO]: 
-Commands:
-
-BADSECTOR t h s		Add indicated sector to AST
-CHANGE			Change removable disk cartridge
-CLEARAST		Clear AST
-DISPLAY			Display current parameters, bad sector list
-DRIVE n			Select drive n for subsequent operations
-DUMP t h s		Dump disk sector in hex
-FORMAT lunit		Format logical disk(s)
-INIT lunit		Initialize logical disk(s) for MS-DOS
-SKEW n			Set system area skew value
-RDCHK lunit		Read only test for bad sectors of logical disk(s)
-WRTCHK lunit		Write/read test for bad sectors
-HELP			Display this message
-EXIT			Exit from this program
-
-    lunit represents one or more logical unit numbers and may be specified
-    by listing the desired units separated by spaces.  ALL will cause all
-    logical units to be processed.
-
+@include help
 Cmd: 
 Checking logical drive 1...
 \rCyl:   8\rCyl:   9\rCyl:  10

@@ -8,15 +8,7 @@ so and ends with status 2 instead of showing the menu for ever.
 
 
 @stdout
-
-       Hard Disk Utility Program Version 3.4  (11/13/85)
-rivuzaz: hard disk preparation for MS-DOS - format, surface check, bad sectors
-
-Program configuration:
-            
-	MS-DOS version All Operating System
-	          KVX Hard Disk System
-
+@include banner
 Hexadecimal base address of controller I/O ports [300]: 
 Testing Hard Disk Controller
 

@@ -9,15 +9,7 @@ ends the program after the controller test with status 1.
 
 1
 @stdout
-
-       Hard Disk Utility Program Version 3.4  (11/13/85)
-rivuzaz: hard disk preparation for MS-DOS - format, surface check, bad sectors
-
-Program configuration:
-            
-	MS-DOS version All Operating System
-	          KVX Hard Disk System
-
+@include banner
 Hexadecimal base address of controller I/O ports [300]: 
 Testing Hard Disk Controller
 

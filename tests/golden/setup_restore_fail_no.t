@@ -13,15 +13,7 @@ NO to "Do you want to continue" ends the program with status 2.
 
 n
 @stdout
-
-       Hard Disk Utility Program Version 3.4  (11/13/85)
-rivuzaz: hard disk preparation for MS-DOS - format, surface check, bad sectors
-
-Program configuration:
-            
-	MS-DOS version All Operating System
-	          KVX Hard Disk System
-
+@include banner
 Hexadecimal base address of controller I/O ports [300]: 
 Testing Hard Disk Controller
 

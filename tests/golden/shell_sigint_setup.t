@@ -6,15 +6,7 @@ ends the program.
 @after [300]: 
 @sigint
 @stdout
-
-       Hard Disk Utility Program Version 3.4  (11/13/85)
-rivuzaz: hard disk preparation for MS-DOS - format, surface check, bad sectors
-
-Program configuration:
-            
-	MS-DOS version All Operating System
-	          KVX Hard Disk System
-
+@include banner
 Hexadecimal base address of controller I/O ports [300]: \
 @stderr
 @status signal 2

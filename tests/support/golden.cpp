@@ -75,6 +75,21 @@ std::string shell_failure(const char* what, const Transcript::Item& it, const Ch
          ": " + it.arg + "\n" + r.out + r.err;
 }
 
+std::string shared_dir(const std::string& shared) {
+  return shared.empty() ? std::string(kSourceDir) + "/tests/golden/shared" : shared;
+}
+
+// The lines of a shared piece as written in its file; false when it
+// cannot be read.
+bool piece_lines(const std::string& shared, const std::string& name, std::vector<std::string>* lines) {
+  if (name.empty() || name.find('/') != std::string::npos) return false;
+  bool ok = false;
+  std::string content = readfile(shared_dir(shared) + "/" + name, &ok);
+  if (!ok || content.empty()) return false;
+  *lines = split_lines(content);
+  return true;
+}
+
 } // namespace
 
 std::string unescape(const std::string& line, bool* noeol) {
@@ -129,12 +144,29 @@ std::vector<std::string> escape_lines(const std::string& text) {
   return lines;
 }
 
-bool parse_transcript(const std::string& content, Transcript* t, std::string* error) {
+bool parse_transcript(const std::string& content, Transcript* t, std::string* error, const std::string& shared) {
   *t = {};
   Transcript::Item* section = nullptr;
   int n = 0;
+  auto add = [&](Transcript::Item* to, const std::string& line) {
+    bool noeol = false;
+    to->text += unescape(line, &noeol);
+    if (!noeol) to->text += '\n';
+  };
   for (const std::string& line : split_lines(content)) {
     ++n;
+    if (line.rfind("@include", 0) == 0) {
+      const std::string name = line.size() > 9 ? line.substr(9) : "";
+      std::vector<std::string> lines;
+      if (!section || !piece_lines(shared, name, &lines)) {
+        *error = "line " + std::to_string(n) + ": " +
+                 (section ? "no shared piece \"" + name + "\"" : "@include outside a text section");
+        return false;
+      }
+      for (const std::string& l : lines) add(section, l);
+      section->includes.push_back(name);
+      continue;
+    }
     if (!line.empty() && line[0] == '@') {
       size_t sp = line.find(' ');
       std::string name = line.substr(1, sp == std::string::npos ? std::string::npos : sp - 1);
@@ -156,20 +188,31 @@ bool parse_transcript(const std::string& content, Transcript* t, std::string* er
       *error = "line " + std::to_string(n) + ": text outside a section (after @" + t->items.back().directive + ")";
       return false;
     }
-    bool noeol = false;
-    section->text += unescape(line, &noeol);
-    if (!noeol) section->text += '\n';
+    add(section, line);
   }
   return true;
 }
 
-std::string format_transcript(const Transcript& t) {
+std::string format_transcript(const Transcript& t, const std::string& shared) {
   std::string s;
   for (const auto& h : t.header) s += h + "\n";
   for (const auto& it : t.items) {
     s += "@" + it.directive + (it.arg.empty() && it.directive != "#" ? "" : " " + it.arg) + "\n";
-    if (kSections.count(it.directive))
-      for (const auto& l : escape_lines(it.text)) s += l + "\n";
+    if (!kSections.count(it.directive)) continue;
+    std::vector<std::string> lines = escape_lines(it.text);
+    // Each piece in its place again, searched for after the one before.
+    size_t from = 0;
+    for (const std::string& name : it.includes) {
+      std::vector<std::string> piece;
+      if (!piece_lines(shared, name, &piece)) continue;
+      auto at = std::search(lines.begin() + long(from), lines.end(), piece.begin(), piece.end());
+      if (at == lines.end()) continue;
+      const size_t k = size_t(at - lines.begin());
+      lines.erase(at, at + long(piece.size()));
+      lines.insert(lines.begin() + long(k), "@include " + name);
+      from = k + 1;
+    }
+    for (const auto& l : lines) s += l + "\n";
   }
   return s;
 }

@@ -17,6 +17,7 @@ struct Transcript {
     std::string arg;       // the rest of the directive line
     std::string text;      // a text section's bytes, escapes undone
     int line = 0;          // where the directive is, for messages
+    std::vector<std::string> includes; // shared pieces spliced into the text, in order
   };
   std::vector<std::string> header; // lines before the first directive
   std::vector<Item> items;
@@ -29,8 +30,15 @@ std::string unescape(const std::string& line, bool* noeol);
 // The lines a text section is written as (the inverse of the above).
 std::vector<std::string> escape_lines(const std::string& text);
 
-bool parse_transcript(const std::string& content, Transcript* t, std::string* error);
-std::string format_transcript(const Transcript& t);
+// A line "@include NAME" inside a text section splices in the lines of
+// the shared piece NAME (a file of text-section lines in `shared`, by
+// default tests/golden/shared), so that text many transcripts show (the
+// banner, the help text) is written once.
+bool parse_transcript(const std::string& content, Transcript* t, std::string* error,
+                      const std::string& shared = "");
+// Writes the transcript back, each shared piece again as its @include
+// line wherever its text still stands in the section.
+std::string format_transcript(const Transcript& t, const std::string& shared = "");
 
 // What a transcript asks for, and what came of it.
 struct GoldenOutcome {
