@@ -384,7 +384,7 @@ TEST(Altmove, ASurfaceCheckListingInTheMiddleGoesOnUntouched) {
     std::string out[2], err[2];
     for (int after = 0; after < 2; ++after) {
       AstRig r;
-      r.lu[1].scyl = 10, r.lu[1].shead = 0, r.lu[1].ntrks = 2;
+      r.lu[1]->scyl = 10, r.lu[1]->shead = 0, r.lu[1]->ntrks = 2;
       r.format(0, 0);
       for (uint8_t h = 0; h < 2; ++h) {
         r.format(10, h);

@@ -14,6 +14,7 @@
 
 #include "config/dostext.h"
 #include "config/geometry.h"
+#include "config/model.h"
 #include "base/conutil.h"
 #include "base/unwind.h"
 
@@ -50,8 +51,6 @@ class Reader {
 
   void drive();
   bool unit(drvdef* d, int count, int32_t* s, int32_t t);
-  template <class T>
-  T* alloc(std::vector<std::unique_ptr<T>>& pool);
 
   State& st_;
   DosText text_;
@@ -97,16 +96,6 @@ void Reader::cnferr(const char* reason, const drvdef* d) {
   throw ProgramEnd{2};
 }
 
-template <class T>
-T* Reader::alloc(std::vector<std::unique_ptr<T>>& pool) {
-  try {
-    pool.push_back(std::make_unique<T>());
-  } catch (const std::bad_alloc&) {
-    nomem(st_);
-  }
-  return pool.back().get();
-}
-
 void Reader::run() {
   st_.cnflist = nullptr;
   while (cnfnext()) drive();
@@ -118,7 +107,7 @@ void Reader::run() {
 
 // One drive definition, its drive line already the current line.
 void Reader::drive() {
-  drvdef* d = alloc(st_.drvpool);
+  drvdef* d = mkdrive(st_);
   d->next = st_.cnflist;
 
   const bool named = cnffield(d->dname, sizeof d->dname) > 0;
@@ -150,23 +139,16 @@ bool Reader::unit(drvdef* d, int count, int32_t* s, int32_t t) {
   if (count == kMaxUnits) cnferr(kTooMany, d);
   if (*s >= t) cnferr(kBadSize, d); // nothing of the disk is left for it
 
-  ludef* u = alloc(st_.lupool);
-  u->next = d->lulist;
-  d->lulist = u;
-  const uint16_t heads = static_cast<uint16_t>(d->maxhead + 1);
-  u->scyl = static_cast<int16_t>(static_cast<uint16_t>(*s) / heads);
-  u->shead = static_cast<uint8_t>(static_cast<uint16_t>(*s) % heads);
+  // Compared in 32 bits, so that a large disk cannot wrap a unit round.
+  int32_t n = size;
+  if (*s + n > t) n = t - *s;
+  ludef* u = mkunit(st_, d, static_cast<uint16_t>(n));
 
   int16_t mtype = 0, dirblks = 0;
   const bool valid = cnfnum(&mtype) && cnfnum(&dirblks);
   if (!valid || !inrange(mtype, 0, 3) || dirblks < 1) cnferr(kBadUnit, d);
   u->mtype = static_cast<uint8_t>(mtype);
   u->dirblks = dirblks;
-
-  // Compared in 32 bits, so that a large disk cannot wrap a unit round.
-  int32_t n = size;
-  if (*s + n > t) n = t - *s;
-  u->ntrks = static_cast<uint16_t>(n);
 
   LuGeom g;
   if (lugeom(u->ntrks, u->dirblks, &g) != GeomResult::ok) cnferr(kBadUnit, d);

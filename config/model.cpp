@@ -3,7 +3,10 @@
 // numbers and the logical-unit sets of command arguments.
 #include "config/model.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <new>
 
 #include "platform/console.h"
 #include "base/conutil.h"
@@ -103,6 +106,41 @@ int lucount(uint8_t set) {
   int n = 0;
   for (; set; set = static_cast<uint8_t>(set & (set - 1))) ++n;
   return n;
+}
+
+namespace {
+
+template <class T>
+T* pooled(State& st, std::vector<std::unique_ptr<T>>& pool) {
+  try {
+    pool.push_back(std::make_unique<T>());
+  } catch (const std::bad_alloc&) {
+    nomem(st);
+  }
+  return pool.back().get();
+}
+
+} // namespace
+
+drvdef* mkdrive(State& st) { return pooled(st, st.drvpool); }
+
+int32_t nexttrack(const drvdef& d) {
+  const ludef* last = d.lulist;
+  if (!last) return d.alttrks;
+  return int32_t(last->scyl) * (d.maxhead + 1) + last->shead + last->ntrks;
+}
+
+ludef* mkunit(State& st, drvdef* d, uint16_t ntrks) {
+  const int32_t start = nexttrack(*d);
+  ludef* u = pooled(st, st.lupool);
+  const uint16_t heads = static_cast<uint16_t>(d->maxhead + 1);
+  u->scyl = static_cast<int16_t>(static_cast<uint16_t>(start) / heads);
+  u->shead = static_cast<uint8_t>(static_cast<uint16_t>(start) % heads);
+  u->ntrks = ntrks;
+  u->nblks = static_cast<uint16_t>(std::min<uint32_t>(uint32_t(ntrks) * (st.maxsec + 1u), 65535));
+  u->next = d->lulist;
+  d->lulist = u;
+  return u;
 }
 
 } // namespace rz

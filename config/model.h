@@ -13,6 +13,17 @@ void nextsec(State& st);
 uint32_t chs2blk(State& st, uint16_t cyl, uint16_t head, uint16_t sec);
 void blk2chs(State& st, uint32_t blk, int16_t* cyl, uint8_t* head, uint8_t* sec);
 uint8_t lunits(State& st, int16_t count, char** words);
+
+// Building the model, for the configuration reader and every fixture: a
+// new drive type in st's pools with no unit yet, and a new logical unit
+// of ntrks tracks placed right after d's last one (the first right after
+// the alternate area); its block count follows, the rest of its MS-DOS
+// geometry is the caller's. The unit list keeps the newest first; maxlun
+// counts the units. Memory exhaustion ends the program ("nomem").
+drvdef* mkdrive(State& st);
+ludef* mkunit(State& st, drvdef* d, uint16_t ntrks);
+// The track where d's next unit would begin.
+int32_t nexttrack(const drvdef& d);
 int lucount(uint8_t set);
 
 } // namespace rz

@@ -15,6 +15,7 @@
 
 #include "ast/ast.h"
 #include "base/state.h"
+#include "config/model.h"
 #include "hdc/driveops.h"
 #include "hdc/ilv.h"
 #include "platform/portbus.h"
@@ -105,7 +106,8 @@ class FaultBus : public PortBus {
 
 class AstRig {
  public:
-  explicit AstRig(int16_t alttrks = 1, std::string input = {}) : s(std::move(input)), st(s.st) {
+  explicit AstRig(int16_t alttrks = 1, std::string input = {})
+      : s(std::move(input)), st(s.st), d(*mkdrive(st)) {
     img = s.image("disk0.img", 306, 4);
     d.maxcyl = 305;
     d.maxhead = 3;
@@ -114,10 +116,8 @@ class AstRig {
     d.steprate = 5;
     d.alttrks = alttrks;
     d.maxlun = 1;
-    lu[0].scyl = 0, lu[0].shead = 1, lu[0].ntrks = 600;
-    lu[1].scyl = 150, lu[1].shead = 1, lu[1].ntrks = 623;
-    lu[1].next = &lu[0];
-    d.lulist = &lu[1];
+    lu[0] = mkunit(st, &d, 600);
+    lu[1] = mkunit(st, &d, 623);
     s.wire();
     st.unitdrv[0] = &d;
     st.curdrv = &d;
@@ -203,10 +203,10 @@ class AstRig {
   std::string err() { return take(s.err(), e_); }
 
   test::Session s;
-  std::string img;
-  drvdef d;
-  ludef lu[2];
   State& st;
+  std::string img;
+  drvdef& d;
+  ludef* lu[2] = {};
 
  private:
   static std::string take(const std::string& all, size_t& from) {

@@ -17,6 +17,7 @@
 #include "hdc/driveops.h"
 #include "shell/shell.h"
 #include "base/unwind.h"
+#include "config/model.h"
 #include "tests/support/session.h"
 
 namespace rz::test {
@@ -120,7 +121,7 @@ inline State& CommandRig::start(uint8_t unit) {
   s.wire();
   for (size_t u = 0; u < geoms_.size(); ++u) {
     const DriveGeom& g = geoms_[u];
-    auto d = std::make_unique<drvdef>();
+    drvdef* d = mkdrive(st);
     std::strncpy(d->dname, g.name, sizeof d->dname - 1);
     d->maxcyl = static_cast<int16_t>(g.cylinders - 1);
     d->maxhead = static_cast<int16_t>(g.heads - 1);
@@ -129,24 +130,14 @@ inline State& CommandRig::start(uint8_t unit) {
     d->steprate = 5;
     d->alttrks = g.alttrks;
     d->maxlun = static_cast<int16_t>(g.units.size() - 1);
-    uint32_t trk = static_cast<uint32_t>(g.alttrks);
-    for (const UnitGeom& ug : g.units) { // lulist ends up newest first
-      auto l = std::make_unique<ludef>();
-      l->scyl = static_cast<int16_t>(trk / g.heads);
-      l->shead = static_cast<uint8_t>(trk % g.heads);
-      l->ntrks = ug.ntrks;
-      l->nblks = static_cast<uint16_t>(std::min<uint32_t>(ug.ntrks * 17u, 65535));
+    for (const UnitGeom& ug : g.units) {
+      ludef* l = mkunit(st, d, ug.ntrks);
       l->dirblks = ug.dirblks;
       l->clsize = ug.clsize;
       l->fatblks = ug.fatblks;
       l->mtype = ug.mtype;
-      l->next = d->lulist;
-      d->lulist = l.get();
-      trk += ug.ntrks;
-      st.lupool.push_back(std::move(l));
     }
-    st.unitdrv[u] = d.get();
-    st.drvpool.push_back(std::move(d));
+    st.unitdrv[u] = d;
   }
   st.maxunit = static_cast<int16_t>(geoms_.size() - 1);
   allocbufs(st);
