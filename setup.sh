@@ -11,6 +11,7 @@ packages=(
   zlib1g-dev uuid-dev
   mtools dosfstools time strace
   fdisk sleuthkit qemu-utils qemu-system-x86
+  man-db groff-base dpkg-dev lintian
 )
 
 missing=()

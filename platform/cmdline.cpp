@@ -6,6 +6,7 @@
 
 #include "platform/machine.h"
 #include "platform/parse_util.h"
+#include "platform/sample_config.h"
 #include "platform/stdout_write.h"
 
 namespace rz {
@@ -25,6 +26,16 @@ constexpr const char* kUsage =
     "  -h, --help                show this text\n"
     "  -V, --version             show the version\n"
     "Images are made with rivuzaz-disk create.\n";
+
+// The set-up question that takes the configuration file, and where the
+// sample is: the installed one by its path, else where an install puts it.
+std::string config_note() {
+  std::string sample = installed_sample_config();
+  std::string where = sample.empty() ? "An install puts the sample configuration at\nPREFIX/" RIVUZAZ_SAMPLE_IN_PREFIX ".\n"
+                                     : "The sample configuration is " + sample + ".\n";
+  return "Set-up reads the drive types from the file it asks for, RIVUZAZ.CNF in\n"
+         "the current folder unless another name or a path is given.\n" + where;
+}
 
 } // namespace
 
@@ -49,7 +60,7 @@ int parse_command_line(int argc, char** argv, MachineOptions& opt, std::string* 
     return bad(e.what());
   }
   if (help) {
-    *out += kUsage;
+    *out += kUsage + config_note();
     return 0;
   }
   if (version) {
