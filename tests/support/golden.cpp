@@ -176,7 +176,7 @@ bool parse_transcript(const std::string& content, Transcript* t, std::string* er
         *error = "line " + std::to_string(n) + ": unknown directive @" + name;
         return false;
       }
-      t->items.push_back({name, arg, "", n});
+      t->items.push_back({name, arg, "", n, {}});
       section = kSections.count(name) ? &t->items.back() : nullptr;
       continue;
     }
@@ -296,9 +296,9 @@ GoldenOutcome run_transcript(const std::string& path, bool update) {
       if (it.directive == "stderr") it.text = r.err, g.expected_err = r.err;
       if (it.directive == "status") it.arg = g.actual_status;
     }
-    if (!have_out) t.items.push_back({"stdout", "", r.out, 0});
-    if (!have_err) t.items.push_back({"stderr", "", r.err, 0});
-    if (!have_status) t.items.push_back({"status", g.actual_status, "", 0});
+    if (!have_out) t.items.push_back({"stdout", "", r.out, 0, {}});
+    if (!have_err) t.items.push_back({"stderr", "", r.err, 0, {}});
+    if (!have_status) t.items.push_back({"status", g.actual_status, "", 0, {}});
     std::ofstream(path, std::ios::binary | std::ios::trunc) << format_transcript(t);
   }
   return g;
