@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev
-  zlib1g-dev uuid-dev
+  zlib1g-dev uuid-dev libpng-dev
   mtools dosfstools time strace
   fdisk sleuthkit qemu-utils qemu-system-x86
   man-db groff-base dpkg-dev lintian

@@ -5,9 +5,11 @@
 #include "platform/disk_defs.h"
 #include "platform/file_io.h"
 #include "tools/adopt.h"
+#include "tools/disk_map.h"
 #include "tools/tool_fail.h"
 #include "tools/unit_io.h"
 #include "tools/pc_export.h"
+#include "tools/show_json.h"
 
 namespace rz {
 namespace {
@@ -16,7 +18,8 @@ constexpr const char* kUsage =
     "usage: rivuzaz-disk create IMAGE --cylinders N --heads N [--removable]\n"
     "       rivuzaz-disk defect IMAGE CYL HEAD SECTOR|all KIND\n"
     "       rivuzaz-disk fault IMAGE none|not-ready|write-fault\n"
-    "       rivuzaz-disk show IMAGE\n"
+    "       rivuzaz-disk show IMAGE [--json]\n"
+    "       rivuzaz-disk map IMAGE OUT.png [--force]\n"
     "       rivuzaz-disk export IMAGE --unit N OUT [--force]\n"
     "       rivuzaz-disk export IMAGE --disk OUT [--vhd] [--force]\n"
     "       rivuzaz-disk import IMAGE --unit N VOLUME\n"
@@ -32,7 +35,12 @@ constexpr const char* kDetails =
     "           KIND one of uncorrectable, correctable, no-id, no-dam, abort,\n"
     "           write-fault, or none to remove it\n"
     "  fault    a fault of the whole drive, or none\n"
-    "  show     geometry, defects, faults, formats and block 0's table\n"
+    "  show     geometry, defects, faults, formats and block 0's table;\n"
+    "           --json: the same as one JSON document, with each unit's\n"
+    "           volume label and FAT geometry\n"
+    "  map      a PNG picture of the disk, a cell a sector, with its legend:\n"
+    "           formats, alternates, defects, flagged IDs, listed sectors,\n"
+    "           units; --force replaces OUT.png\n"
     "  export   --unit N: logical unit N as a volume file OUT, read as the\n"
     "           companion driver reads it: each sector listed in block 0's\n"
     "           table from its alternate; --disk: the whole disk as a\n"
@@ -112,11 +120,12 @@ void do_fault(const std::string& path, const std::string& name, std::ostream& ou
   out << path + ": fault " + name + "\n";
 }
 
-void do_show(const std::string& path, std::ostream& out) {
+void do_show(const std::string& path, bool json, std::ostream& out) {
   auto img = open_image(path, DiskImage::Access::read_only);
   uint8_t block0[kSectorSize];
   if (int err = img->read_sector(0, 0, 0, block0)) throw Failure{io_error(path, "cannot read", err)};
-  describe_image(*img, block0, out);
+  if (json) describe_image_json(*img, block0, out);
+  else describe_image(*img, block0, out);
 }
 
 } // namespace
@@ -124,7 +133,7 @@ void do_show(const std::string& path, std::ostream& out) {
 int disk_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
   CLI::App app{"rivuzaz-disk"};
   app.set_help_flag();
-  bool help = false, version = false, removable = false, force = false;
+  bool help = false, version = false, removable = false, force = false, json = false;
   std::string image, fault, file;
   int cyls = -1, heads = -1, unit = -1, interleave = 1;
   std::vector<std::string> where;
@@ -143,6 +152,11 @@ int disk_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
   faultc->add_option("FAULT", fault)->required();
   auto* show = app.add_subcommand("show");
   show->add_option("IMAGE", image)->required();
+  show->add_flag("--json", json);
+  auto* mapc = app.add_subcommand("map");
+  mapc->add_option("IMAGE", image)->required();
+  mapc->add_option("OUT", file)->required();
+  mapc->add_flag("--force", force);
   // export writes the disk out in the way its option names: --unit N
   // OUT that unit's volume, --disk OUT the whole disk.
   PcExport pc;
@@ -163,7 +177,7 @@ int disk_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
   adopt->add_option("--heads", heads)->required();
   adopt->add_option("--interleave", interleave);
   adopt->add_flag("--removable", removable);
-  for (auto* sub : {create, defect, faultc, show, exportc, importc, adopt}) sub->set_help_flag("-h,--help");
+  for (auto* sub : {create, defect, faultc, show, mapc, exportc, importc, adopt}) sub->set_help_flag("-h,--help");
 
   auto usage = [&](const std::string& why) {
     err << "rivuzaz-disk: " + why + "\n" + kUsage + "(rivuzaz-disk --help tells more)\n";
@@ -189,7 +203,8 @@ int disk_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (*create) do_create(image, cyls, heads, removable, out);
     else if (*defect) do_defect(image, where, out);
     else if (*faultc) do_fault(image, fault, out);
-    else if (*show) do_show(image, out);
+    else if (*show) do_show(image, json, out);
+    else if (*mapc) map_image(posix_io(), image, file, force, out);
     else if (*exportc && *export_unit_opt && !*export_disk_opt && !pc.vhd) {
       if (!*export_out) throw Usage{"export --unit N needs OUT"};
       export_unit(posix_io(), image, unit_number(unit), file, force, out);

@@ -4,6 +4,7 @@
 
 #include "tools/ast_record.h"
 #include "tools/disk_tool.h"
+#include "tools/format_runs.h"
 
 namespace rz {
 namespace {
@@ -11,40 +12,23 @@ namespace {
 std::string track_name(int c, int h) { return "cylinder " + std::to_string(c) + " head " + std::to_string(h); }
 
 // One line of the format listing: unformatted, an interleave, or IDs in
-// no single step; bad-block IDs make a track a line of its own.
-std::string format_text(const TrackFormat& t) {
-  if (!t.formatted) return "unformatted";
-  const int f = measured_interleave(t);
-  std::string s = f ? "interleave " + std::to_string(f) : "IDs in no single step";
-  std::string bad;
-  for (const SectorId& id : t.ids)
-    if (id.flag & kIdBad) bad += " " + std::to_string(id.sec);
-  if (!bad.empty()) s += ", bad-block IDs:" + bad;
+// no single step, and the bad-block IDs of a track with any.
+std::string format_text(const FormatRun& r) {
+  if (!r.formatted) return "unformatted";
+  std::string s = r.interleave ? "interleave " + std::to_string(r.interleave) : "IDs in no single step";
+  if (!r.bad_ids.empty()) s += ", bad-block IDs:";
+  for (int sec : r.bad_ids) s += " " + std::to_string(sec);
   return s;
 }
 
-std::string formats(DiskImage& img) {
-  const Geometry& g = img.geometry();
+std::string formats(const DiskImage& img) {
+  const int heads = img.geometry().heads;
   std::string t = "formats:\n";
-  int from_c = 0, from_h = 0;
-  std::string run = format_text(img.track(0, 0));
-  auto close = [&](int c, int h) {
-    t += "  " + track_name(from_c, from_h);
-    if (c != from_c || h != from_h) t += " to " + track_name(c, h);
-    t += ": " + run + "\n";
-  };
-  int last_c = 0, last_h = 0;
-  for (int c = 0; c < g.cylinders; ++c)
-    for (int h = 0; h < g.heads; ++h) {
-      if (c == 0 && h == 0) continue;
-      std::string now = format_text(img.track(c, h));
-      if (now != run || now.find("bad-block") != std::string::npos) {
-        close(last_c, last_h);
-        from_c = c, from_h = h, run = now;
-      }
-      last_c = c, last_h = h;
-    }
-  close(last_c, last_h);
+  for (const FormatRun& r : format_runs(img)) {
+    t += "  " + track_name(int(r.first / heads), int(r.first % heads));
+    if (r.last != r.first) t += " to " + track_name(int(r.last / heads), int(r.last % heads));
+    t += ": " + format_text(r) + "\n";
+  }
   return t;
 }
 
