@@ -155,7 +155,9 @@ TEST(DiskMap, Refusals) {
     ToolRun r = run_tool(dir, row.words);
     EXPECT_EQ(r.status, row.status);
     EXPECT_THAT(r.err, HasSubstr(row.err));
-    if (row.status == 1) EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    if (row.status == 1) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
   }
   std::ifstream in(dir / "old.png");
   std::string kept;
