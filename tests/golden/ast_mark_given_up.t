@@ -26,16 +26,7 @@ NO
 @check test ! -e disk.img.keep
 @stdout
 @include banner
-Hexadecimal base address of controller I/O ports [300]: 
-Testing Hard Disk Controller
-
-How many drives are attached to your Hard Disk Controller [1]: 
-Disk configuration filename [RIVUZAZ.CNF]: Drive Selection Menu
-	 1	THREE UNIT 30x4 
-	 2	TWO UNIT 40x4   
-Enter drive selection code for unit 0: 
-Update Hard Disk driver file (Y/N) [NO]: 
-Update Power Down program file (Y/N) [NO]: 
+@include setup_cmd_disks
 @include help
 Cmd: 
 Bad sector at Cyl 5, Head 0, Sector 2: appended to AST

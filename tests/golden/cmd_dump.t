@@ -31,16 +31,7 @@ DUMP 0 0 0 EXTRA WORDS
 EXIT
 @stdout
 @include banner
-Hexadecimal base address of controller I/O ports [300]: 
-Testing Hard Disk Controller
-
-How many drives are attached to your Hard Disk Controller [1]: 
-Disk configuration filename [RIVUZAZ.CNF]: Drive Selection Menu
-	 1	THREE UNIT 30x4 
-	 2	TWO UNIT 40x4   
-Enter drive selection code for unit 0: 
-Update Hard Disk driver file (Y/N) [NO]: 
-Update Power Down program file (Y/N) [NO]: 
+@include setup_cmd_disks
 @include help
 Cmd: 0000  41 41 41 41 41 41 41 41-41 41 41 41 41 41 41 41 |AAAAAAAAAAAAAAAA|
 0010  41 41 41 41 41 41 41 41-41 41 41 41 41 41 41 41 |AAAAAAAAAAAAAAAA|

@@ -30,16 +30,7 @@ EXIT
 @check mdir -i disk.img@@530944 :: > mdir1.txt && grep -qx ' Volume in drive : is unit one   ' mdir1.txt
 @stdout
 @include banner
-Hexadecimal base address of controller I/O ports [300]: 
-Testing Hard Disk Controller
-
-How many drives are attached to your Hard Disk Controller [1]: 
-Disk configuration filename [RIVUZAZ.CNF]: Drive Selection Menu
-	 1	THREE UNIT 30x4 
-	 2	TWO UNIT 40x4   
-Enter drive selection code for unit 0: 
-Update Hard Disk driver file (Y/N) [NO]: 
-Update Power Down program file (Y/N) [NO]: 
+@include setup_cmd_disks
 @include help
 Cmd: 
 Bad sector at Cyl 0, Head 1, Sector 7: appended to AST

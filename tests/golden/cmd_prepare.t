@@ -42,16 +42,7 @@ EXIT
 @check printf '\n\n\n2\n\n\nRDCHK ALL\nEXIT\n' | rivuzaz --disk0 disk.img > again.out 2> again.err && [ ! -s again.err ] && ! grep -q 'Bad sector' again.out && grep -q 'Checking logical drive 1' again.out
 @stdout
 @include banner
-Hexadecimal base address of controller I/O ports [300]: 
-Testing Hard Disk Controller
-
-How many drives are attached to your Hard Disk Controller [1]: 
-Disk configuration filename [RIVUZAZ.CNF]: Drive Selection Menu
-	 1	THREE UNIT 30x4 
-	 2	TWO UNIT 40x4   
-Enter drive selection code for unit 0: 
-Update Hard Disk driver file (Y/N) [NO]: 
-Update Power Down program file (Y/N) [NO]: 
+@include setup_cmd_disks
 @include help
 Cmd: ** Drive parameters **
 	Name:				TWO UNIT 40x4
