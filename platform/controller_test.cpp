@@ -269,6 +269,75 @@ TEST(Registers, AHungDriveStaysBusy) {
   EXPECT_EQ(rig.in(7), Controller::ST_BSY);
 }
 
+// The drive-time model, command by command from a known position: seeks
+// by distance and rate, reads and writes by the slots the sector is away,
+// a format from the index and one turn. With real timing, busy lasts that
+// time at kReadNs a status read.
+TEST(Timing, TheModelCountsSeeksRotationAndFormats) {
+  TempDir dir;
+  std::string path = formatted_disk(dir, kNone, DriveFault::none);
+  constexpr int64_t slot = Controller::kSlotNs, turn = Controller::kTurnNs;
+  struct Row {
+    const char* name;
+    std::function<void(ChipRig&)> op;
+    int64_t ns;
+  };
+  const auto step = Controller::step_ns;
+  const Row rows[] = {
+      {"restore from cylinder 0 (rate 15)", [](ChipRig& r) { r.restore(); }, 0},
+      {"seek out 3 cylinders at rate 0", [](ChipRig& r) { r.seek(3); }, 3 * step(0)},
+      {"seek back 2 at rate 15",
+       [](ChipRig& r) {
+         r.load(1, 0, 0);
+         r.out(7, 0x7F);
+         r.wait();
+       },
+       2 * step(15)},
+      {"read the sector under the heads", [](ChipRig& r) { r.read(1, 0, 0); }, slot},
+      {"read it again: a whole turn", [](ChipRig& r) { r.read(1, 0, 0); }, 17 * slot},
+      {"read 4 slots on", [](ChipRig& r) { r.read(1, 0, 5); }, 4 * slot + slot},
+      {"write the next slot's sector", [](ChipRig& r) { r.write(1, 1, 6, pattern(0)); }, slot},
+      {"scan ID", [](ChipRig& r) { int s; r.scan(0, &s); }, slot},
+      {"format 9 slots before the index", [](ChipRig& r) { r.format(1, 0, interleaved(1)); }, 9 * slot + turn},
+      {"format at the index", [](ChipRig& r) { r.format(1, 1, interleaved(1)); }, turn},
+      {"read with the seek of the last rate", [](ChipRig& r) { r.read(3, 0, 0); }, 2 * step(15) + slot},
+  };
+  for (const bool real : {false, true}) {
+    ChipRig rig({path});
+    rig.chip->set_real_timing(real);
+    rig.restore();
+    for (const Row& r : rows) {
+      SCOPED_TRACE(std::string(r.name) + (real ? ", real timing" : ""));
+      const int64_t before = rig.chip->drive_time_ns();
+      r.op(rig);
+      EXPECT_EQ(rig.chip->drive_time_ns() - before, r.ns);
+    }
+    // Busy for as many reads as the time asks.
+    rig.load(0, 0, 0);
+    rig.out(7, 0x7F);
+    int reads = 0;
+    while (rig.in(7) & Controller::ST_BSY) ++reads;
+    EXPECT_EQ(reads, real ? int((3 * step(15) + Controller::kReadNs - 1) / Controller::kReadNs)
+                          : Controller::kDefaultBusyReads);
+  }
+}
+
+// The format's flag bytes reach the IDs only as the bad-block bit: a host
+// cannot write an ID that is missing.
+TEST(Registers, AFormatKeepsOnlyTheBadBlockBitOfEachFlag) {
+  TempDir dir;
+  std::string path = formatted_disk(dir, kNone, DriveFault::none);
+  ChipRig rig({path});
+  auto ids = interleaved(1);
+  ids[2].flag = 0xC0;
+  ids[3].flag = 0x40;
+  EXPECT_EQ(rig.format(1, 0, ids), OK);
+  EXPECT_EQ(rig.read(1, 0, 3).error, 0);
+  rig.close();
+  EXPECT_EQ(track_of(path, 1, 0).ids[2].flag, kIdBad);
+  EXPECT_EQ(track_of(path, 1, 0).ids[3].flag, 0);
+}
+
 TEST(Registers, ErrorStaysUntilTheNextCommand) {
   TempDir dir;
   std::string path = formatted_disk(dir, {1, 1, 5, K::correctable}, DriveFault::none);
