@@ -61,8 +61,12 @@ void Controller::finish(uint8_t err, uint8_t extra, int64_t ns) {
   ns += seek_ns_;
   seek_ns_ = 0;
   drive_ns_ += ns;
-  // A drive that hangs keeps busy up after every drive command.
-  if (selected().fault() == DriveFault::hang && cmd_ != CMD_NOP) {
+  // A drive that hangs keeps busy up after every command that moves or
+  // reads it (not after a refused one).
+  const uint8_t op = cmd_ & 0xF0;
+  const bool drive_cmd = op == CMD_RESTORE || op == CMD_SEEK || op == CMD_READ || op == CMD_WRITE ||
+                         op == CMD_SCANID || op == CMD_FORMAT;
+  if (drive_cmd && selected().fault() == DriveFault::hang) {
     hung_ = true;
     return;
   }
