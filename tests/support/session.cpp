@@ -109,6 +109,8 @@ State& Session::wire() {
   if (machine) return st;
   if (opt.disk0.empty()) opt.disk0 = {first_image_.empty() ? image("disk0.img") : first_image_};
   std::string error;
+  // The suite's second run: every session with the drive as slow as a real one.
+  if (std::getenv("RIVUZAZ_TEST_REAL_TIMING")) opt.real_timing = true;
   machine = Machine::open(opt, &error);
   if (!machine) throw std::runtime_error(error);
   st.con = &con;
