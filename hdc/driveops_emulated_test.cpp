@@ -222,5 +222,64 @@ TEST(OnDisk, DriveFaultsStopEveryOperationAtTheLoad) {
   }
 }
 
+// The positioner's faults reach the codes the waits and the decode give:
+// no seek complete is a seek error wherever a wait looks for it; a lost
+// track 0 lets the restore pass its wait and shows at the decode of every
+// later operation; a hang times the waits out, then every load finds the
+// drive not ready.
+TEST(OnDisk, PositionerFaultsGiveTheirCodes) {
+  {
+    Disk d(DriveFault::seek_error);
+    EXPECT_EQ(unitrestore(d.st(), 0), 0);
+    EXPECT_EQ(d.st().hderrno, 0x8004);
+    EXPECT_EQ(d.format(1, 0, 7), 0x8004);
+  }
+  {
+    Disk d(DriveFault::restore_error);
+    EXPECT_EQ(unitrestore(d.st(), 0), 1);
+    EXPECT_EQ(d.format(1, 0, 7), 0x8009);
+    d.at(1, 0, 0);
+    EXPECT_EQ(hdwrite(d.st()), 0x8009);
+    EXPECT_EQ(hdread(d.st()), 0x8009);
+  }
+  {
+    Disk d(DriveFault::hang);
+    EXPECT_EQ(hdtest(d.st()), 0); // the zero command still completes
+    EXPECT_EQ(unitrestore(d.st(), 0), 0);
+    EXPECT_EQ(d.st().hderrno, 0x8002);
+    d.at(1, 0, 0);
+    EXPECT_EQ(hdread(d.st()), 0x8002);
+    EXPECT_EQ(d.format(1, 0, 7), 0x8002);
+  }
+}
+
+// With real timing, the slowest sound seeks stay inside the program's
+// waits: a full stroke of 1023 cylinders at step rate 15 (7.7 s of drive
+// time) for a format, and the restore back from there.
+TEST(OnDisk, RealTimingFullStrokeAndRestoreStayWithinTheWaits) {
+  test::Session s;
+  s.opt.real_timing = true;
+  s.image("big.img", kMaxCylinders, 2);
+  State& st = s.wire();
+  drvdef drv;
+  drv.maxcyl = kMaxCylinders - 1;
+  drv.maxhead = 1;
+  drv.steprate = 15;
+  st.curdrv = &drv;
+  st.curunit = 0;
+  ASSERT_EQ(unitrestore(st, 1), 1);
+  mkilv(st, 1);
+  st.curcyl = kMaxCylinders - 1;
+  st.curhead = 0;
+  const int64_t before = s.chip().drive_time_ns();
+  EXPECT_EQ(hdfmttrk(st), 0);
+  const int64_t seek = 1023 * Controller::step_ns(15);
+  EXPECT_GE(s.chip().drive_time_ns() - before, seek);
+  EXPECT_LT(seek / Controller::kReadNs, int64_t(kPoll)); // one busy wait covers it
+  EXPECT_EQ(hdrestore(st), 0);
+  EXPECT_GE(s.chip().drive_time_ns() - before, 2 * seek);
+  EXPECT_EQ(s.err(), "");
+}
+
 } // namespace
 } // namespace rz

@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: rivuzaz [--disk0 IMAGE[,IMAGE...]] [--disk1 IMAGE[,IMAGE...]] [--base HEX]\n"
+    "               [--real-timing] [--disk-time]\n"
     "       rivuzaz -h|--help | -V|--version\n"
     "\n"
     "Prepares MFM hard disks behind an emulated task-file controller.\n"
@@ -23,6 +24,10 @@ constexpr const char* kUsage =
     "  --disk1 IMAGE[,IMAGE...]  cartridges of unit 1 (default: no drive)\n"
     "  --base HEX                port base of the controller, a multiple of 10\n"
     "                            (default 300)\n"
+    "  --real-timing             the drive busy as long as a real one would be,\n"
+    "                            counted in status reads of 50 us each\n"
+    "  --disk-time               at the end, the time the real drive would have\n"
+    "                            spent on the session's work\n"
     "  -h, --help                show this text\n"
     "  -V, --version             show the version\n"
     "Images are made with rivuzaz-disk create.\n";
@@ -49,6 +54,8 @@ int parse_command_line(int argc, char** argv, MachineOptions& opt, std::string* 
   app.add_option("--disk0", disk0);
   app.add_option("--disk1", disk1);
   app.add_option("--base", base);
+  app.add_flag("--real-timing", opt.real_timing);
+  app.add_flag("--disk-time", opt.disk_time);
   app.add_option("--ack-log", opt.ack_log)->group("");
   auto bad = [&](const std::string& why) {
     *err += "rivuzaz: " + why + "\n" + kUsage;

@@ -14,7 +14,16 @@
 //   7      | status                | command
 //
 // Busy falls after a delay counted in register reads, never in time, so
-// every run is repeatable.
+// every run is repeatable: by default a few reads, or with real timing as
+// many as the drive-time model gives the command at kReadNs a read.
+//
+// The drive-time model: a seek steps at its rate code (0: 35 us, 1 to 15:
+// 0.5 ms each) for every cylinder it crosses, and a read, write or format
+// does the same with the code of the last restore or seek first; a read
+// or write waits for its sector's slot to come round and passes it (3600
+// rpm, 17 slots a turn), a scan ID passes one slot, a format waits for the
+// index and takes a whole turn. The angle itself moves only by the slots
+// the commands pass, as it always has, so the model only counts time.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +49,7 @@ class Controller {
     ER_BBK = 0x80,  // bad block: the ID carries the bad-block flag
     ER_UNC = 0x40,  // uncorrectable data
     ER_CRC = 0x20,  // ID CRC error
-    ER_IDNF = 0x10, // ID not found
+    ER_IDNF = 0x10, // ID not found (also: the slot's ID is missing)
     ER_ABRT = 0x04, // aborted command
     ER_TK0 = 0x02,  // track 0 not found
     ER_AMNF = 0x01, // data address mark not found
@@ -55,6 +64,15 @@ class Controller {
     CMD_SEEK = 0x70, // low 4 bits: step rate
   };
   static constexpr int kDefaultBusyReads = 2;
+  // The emulated cost of one register read while busy, with real timing.
+  // The program's waits give up after 262,144 reads: 13.1 s at 50 us, so
+  // the slowest sound seek (1023 cylinders at 7.5 ms a step, 7.7 s) has a
+  // margin of 70%, while a read that waits a whole turn (16.7 ms) costs
+  // only 334 reads.
+  static constexpr int64_t kReadNs = 50'000;
+  static constexpr int64_t kTurnNs = 16'666'667; // 3600 rpm
+  static constexpr int64_t kSlotNs = kTurnNs / kSectorsPerTrack;
+  static constexpr int64_t step_ns(int rate) { return rate == 0 ? 35'000 : rate * 500'000; }
 
   // The two drives (unit 0 and 1) stay owned by the caller; a null one
   // is a drive that is never ready. The sector buffer's transfer lives in
@@ -73,6 +91,10 @@ class Controller {
 
   // How many register reads a command stays busy.
   void set_busy_reads(int n) { busy_reads_ = n; }
+  // Busy for the model's time of each command instead.
+  void set_real_timing(bool on) { real_timing_ = on; }
+  // The model's time of every command so far, in nanoseconds.
+  int64_t drive_time_ns() const { return drive_ns_; }
   // The first failure of an image file, as one line, or empty.
   const std::string& host_error() const { return host_error_; }
 
@@ -80,8 +102,12 @@ class Controller {
   uint8_t status();
   void command(uint8_t cmd);
   void execute(); // runs the command whose data has arrived
-  void finish(uint8_t err, uint8_t extra = 0);
+  // Ends the command after `ns` of drive time.
+  void finish(uint8_t err, uint8_t extra = 0, int64_t ns = 0);
+  int64_t seek_to(Drive& d, int c, int rate); // moves the heads; the time it takes
+  int64_t to_slot(const Drive& d, int k) const { return (k - d.slot + kSectorsPerTrack) % kSectorsPerTrack * kSlotNs; }
   uint8_t find_id(Drive& d, int c, int h, int s, DefectKind* def);
+  bool intermittent_fails(DiskImage& disk, int c, int h, int s);
   void do_read(Drive& d);
   void do_write(Drive& d);
   void do_scanid(Drive& d);
@@ -111,8 +137,13 @@ class Controller {
   uint8_t err_ = 0, wpc_ = 0, sc_ = 0, sec_ = 0, cl_ = 0, ch_ = 0, sdh_ = 0;
   uint8_t cmd_ = 0;
   uint8_t flags_ = 0; // WF, CORR and ERR of the last command
+  uint8_t rate_ = 0;  // step rate code of the last restore or seek
   int busy_ = 0;      // register reads until busy falls
+  bool hung_ = false; // busy never falls again
   int busy_reads_ = kDefaultBusyReads;
+  bool real_timing_ = false;
+  int64_t drive_ns_ = 0;
+  int64_t seek_ns_ = 0; // the implied seek of the command running
   std::string host_error_;
 };
 

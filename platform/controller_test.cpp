@@ -33,12 +33,13 @@ std::string formatted_disk(const TempDir& dir, const Defect& defect, DriveFault 
       for (int h = 0; h < 2; ++h) EXPECT_EQ(rig.format(c, h, interleaved(1)), OK);
     EXPECT_EQ(rig.write(1, 1, 5, pattern(5)), OK);
   }
-  if (defect.kind != DefectKind::none) add_defect(path, defect.cylinder, defect.head, defect.sector, defect.kind);
+  if (defect.kind != DefectKind::none)
+    add_defect(path, defect.cylinder, defect.head, defect.sector, defect.kind, defect.param);
   if (fault != DriveFault::none) set_fault(path, fault);
   return path;
 }
 
-enum class Op { read, write, format, scan, seek, restore, bad_command, format_16, format_dup, unit1 };
+enum class Op { read, write, format, scan, seek, restore, bad_command, format_16, format_dup, unit1, restore_then_read, restore_then_write };
 
 struct Case {
   const char* name;
@@ -92,6 +93,28 @@ const Case kCases[] = {
     {"format of 16 sectors", kNone, DriveFault::none, Op::format_16, 0, 0, 0, OK | ERR, 0x04, -1},
     {"format naming a sector twice", kNone, DriveFault::none, Op::format_dup, 0, 0, 0, OK | ERR, 0x04, -1},
     {"unit 1 without a disk", kNone, DriveFault::none, Op::unit1, 0, 0, 0, ERR, 0x04, -1},
+    // Joined kinds set every bit they name.
+    {"no ID and no data mark", {0, 1, 3, K::no_id | K::no_dam}, DriveFault::none, Op::read, 0, 1, 3, OK | ERR, 0x11,
+     -1},
+    {"no ID and uncorrectable", {0, 1, 3, K::no_id | K::uncorrectable}, DriveFault::none, Op::read, 0, 1, 3,
+     OK | ERR, 0x50, -1},
+    {"uncorrectable and no data mark", {0, 1, 3, K::uncorrectable | K::no_dam}, DriveFault::none, Op::read, 0, 1, 3,
+     OK | ERR, 0x41, -1},
+    {"corrected and uncorrectable", {1, 1, 5, K::correctable | K::uncorrectable}, DriveFault::none, Op::read, 1, 1,
+     5, OK | CORR | ERR, 0x40, 0x100},
+    {"abort and no ID", {0, 0, 0, K::abort | K::no_id}, DriveFault::none, Op::scan, 0, 0, 0, OK | ERR, 0x14, -1},
+    {"intermittent every read", {1, 1, 5, K::intermittent, 0, 1}, DriveFault::none, Op::read, 1, 1, 5, OK | ERR,
+     0x40, 0x100},
+    {"intermittent not yet", {1, 1, 5, K::intermittent, 0, 2}, DriveFault::none, Op::read, 1, 1, 5, OK, 0, 0x100},
+    // Faults of the drive's positioner.
+    {"seek error restore", kNone, DriveFault::seek_error, Op::restore, 0, 0, 0, RDY, 0, -1},
+    {"seek error seek", kNone, DriveFault::seek_error, Op::seek, 3, 0, 0, RDY, 0, -1},
+    {"restore error restore", kNone, DriveFault::restore_error, Op::restore, 0, 0, 0, OK | ERR, 0x02, -1},
+    {"restore error reads before a restore", kNone, DriveFault::restore_error, Op::read, 1, 1, 5, OK, 0, 0x100},
+    {"restore error read after", kNone, DriveFault::restore_error, Op::restore_then_read, 1, 1, 5, OK | ERR, 0x02,
+     -1},
+    {"restore error write after", kNone, DriveFault::restore_error, Op::restore_then_write, 1, 1, 5, OK | ERR, 0x02,
+     -1},
 };
 
 class Commands : public testing::TestWithParam<Case> {};
@@ -133,6 +156,14 @@ TEST_P(Commands, EndWithTheirStatusErrorAndData) {
       rig.load(0, 0, 0, 1);
       rig.out(7, 0x20);
       status = rig.wait();
+      break;
+    case Op::restore_then_read:
+      rig.restore();
+      status = rig.read(c.cyl, c.head, c.sec).status;
+      break;
+    case Op::restore_then_write:
+      rig.restore();
+      status = rig.write(c.cyl, c.head, c.sec, pattern(9));
       break;
   }
   EXPECT_EQ(status, c.status);
@@ -199,6 +230,112 @@ TEST(Registers, WhileBusyEveryRegisterReadsAsStatus) {
   EXPECT_EQ(data, pattern(5));
   EXPECT_EQ(rig.in(7), OK);
   EXPECT_EQ(rig.in(3), 5); // registers read back once the transfer is done
+}
+
+// A command written while busy is ignored: the running one ends as it
+// would have, with its data.
+TEST(Registers, ACommandWrittenWhileBusyIsIgnored) {
+  TempDir dir;
+  std::string path = formatted_disk(dir, kNone, DriveFault::none);
+  ChipRig rig({path});
+  rig.chip->set_busy_reads(3);
+  rig.load(1, 1, 5);
+  rig.out(7, 0x20);
+  EXPECT_EQ(rig.in(7), Controller::ST_BSY);
+  rig.out(7, 0x1F); // a restore
+  rig.out(7, 0x00);
+  EXPECT_EQ(rig.wait(), OK | Controller::ST_DRQ);
+  std::vector<uint8_t> data(kSectorSize);
+  for (auto& b : data) b = rig.in(0);
+  EXPECT_EQ(data, pattern(5));
+  EXPECT_EQ(rig.drives[0]->cyl, 1); // the restore never ran
+}
+
+// A drive that hangs: busy never falls after a drive command, and every
+// register reads as status from then on; the controller test's zero
+// command before it still completes.
+TEST(Registers, AHungDriveStaysBusy) {
+  TempDir dir;
+  std::string path = formatted_disk(dir, kNone, DriveFault::hang);
+  ChipRig rig({path});
+  rig.out(7, 0x00);
+  EXPECT_EQ(rig.in(7), OK);
+  rig.out(4, 0x5A);
+  EXPECT_EQ(rig.in(4), 0x5A);
+  rig.load(0, 0, 0);
+  rig.out(7, 0x1F);
+  for (int i = 0; i < 100000; ++i) ASSERT_EQ(rig.in(i % 8), Controller::ST_BSY);
+  rig.out(7, 0x00);
+  EXPECT_EQ(rig.in(7), Controller::ST_BSY);
+}
+
+// The drive-time model, command by command from a known position: seeks
+// by distance and rate, reads and writes by the slots the sector is away,
+// a format from the index and one turn. With real timing, busy lasts that
+// time at kReadNs a status read.
+TEST(Timing, TheModelCountsSeeksRotationAndFormats) {
+  TempDir dir;
+  std::string path = formatted_disk(dir, kNone, DriveFault::none);
+  constexpr int64_t slot = Controller::kSlotNs, turn = Controller::kTurnNs;
+  struct Row {
+    const char* name;
+    std::function<void(ChipRig&)> op;
+    int64_t ns;
+  };
+  const auto step = Controller::step_ns;
+  const Row rows[] = {
+      {"restore from cylinder 0 (rate 15)", [](ChipRig& r) { r.restore(); }, 0},
+      {"seek out 3 cylinders at rate 0", [](ChipRig& r) { r.seek(3); }, 3 * step(0)},
+      {"seek back 2 at rate 15",
+       [](ChipRig& r) {
+         r.load(1, 0, 0);
+         r.out(7, 0x7F);
+         r.wait();
+       },
+       2 * step(15)},
+      {"read the sector under the heads", [](ChipRig& r) { r.read(1, 0, 0); }, slot},
+      {"read it again: a whole turn", [](ChipRig& r) { r.read(1, 0, 0); }, 17 * slot},
+      {"read 4 slots on", [](ChipRig& r) { r.read(1, 0, 5); }, 4 * slot + slot},
+      {"write the next slot's sector", [](ChipRig& r) { r.write(1, 1, 6, pattern(0)); }, slot},
+      {"scan ID", [](ChipRig& r) { int s; r.scan(0, &s); }, slot},
+      {"format 9 slots before the index", [](ChipRig& r) { r.format(1, 0, interleaved(1)); }, 9 * slot + turn},
+      {"format at the index", [](ChipRig& r) { r.format(1, 1, interleaved(1)); }, turn},
+      {"read with the seek of the last rate", [](ChipRig& r) { r.read(3, 0, 0); }, 2 * step(15) + slot},
+  };
+  for (const bool real : {false, true}) {
+    ChipRig rig({path});
+    rig.chip->set_real_timing(real);
+    rig.restore();
+    for (const Row& r : rows) {
+      SCOPED_TRACE(std::string(r.name) + (real ? ", real timing" : ""));
+      const int64_t before = rig.chip->drive_time_ns();
+      r.op(rig);
+      EXPECT_EQ(rig.chip->drive_time_ns() - before, r.ns);
+    }
+    // Busy for as many reads as the time asks.
+    rig.load(0, 0, 0);
+    rig.out(7, 0x7F);
+    int reads = 0;
+    while (rig.in(7) & Controller::ST_BSY) ++reads;
+    EXPECT_EQ(reads, real ? int((3 * step(15) + Controller::kReadNs - 1) / Controller::kReadNs)
+                          : Controller::kDefaultBusyReads);
+  }
+}
+
+// The format's flag bytes reach the IDs only as the bad-block bit: a host
+// cannot write an ID that is missing.
+TEST(Registers, AFormatKeepsOnlyTheBadBlockBitOfEachFlag) {
+  TempDir dir;
+  std::string path = formatted_disk(dir, kNone, DriveFault::none);
+  ChipRig rig({path});
+  auto ids = interleaved(1);
+  ids[2].flag = 0xC0;
+  ids[3].flag = 0x40;
+  EXPECT_EQ(rig.format(1, 0, ids), OK);
+  EXPECT_EQ(rig.read(1, 0, 3).error, 0);
+  rig.close();
+  EXPECT_EQ(track_of(path, 1, 0).ids[2].flag, kIdBad);
+  EXPECT_EQ(track_of(path, 1, 0).ids[3].flag, 0);
 }
 
 TEST(Registers, ErrorStaysUntilTheNextCommand) {

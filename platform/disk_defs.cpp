@@ -8,37 +8,93 @@
 namespace rz {
 namespace {
 
-constexpr std::array<std::pair<DefectKind, std::string_view>, 7> kDefectNames{{
-    {DefectKind::none, "none"},
+// In bit order, which is the order of a joined name.
+constexpr std::array<std::pair<DefectKind, std::string_view>, 8> kDefectNames{{
     {DefectKind::uncorrectable, "uncorrectable"},
     {DefectKind::correctable, "correctable"},
     {DefectKind::no_id, "no-id"},
     {DefectKind::no_dam, "no-dam"},
     {DefectKind::abort, "abort"},
     {DefectKind::write_fault, "write-fault"},
+    {DefectKind::intermittent, "intermittent"},
+    {DefectKind::partial, "partial"},
 }};
+constexpr DefectKind kNumbered = DefectKind::intermittent | DefectKind::partial; // the kinds that take ":N"
+constexpr int kMaxParam = 65535;
+constexpr int kMaxPeriod = 255; // its count, below P, fits a byte
 
-constexpr std::array<std::pair<DriveFault, std::string_view>, 3> kFaultNames{{
+constexpr std::array<std::pair<DriveFault, std::string_view>, 6> kFaultNames{{
     {DriveFault::none, "none"},
     {DriveFault::not_ready, "not-ready"},
     {DriveFault::write_fault, "write-fault"},
+    {DriveFault::seek_error, "seek-error"},
+    {DriveFault::restore_error, "restore-error"},
+    {DriveFault::hang, "hang"},
 }};
+
+// A whole number of 1 to 5 digits, or -1.
+int small_number(std::string_view t) {
+  if (t.empty() || t.size() > 5) return -1;
+  int v = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return -1;
+    v = v * 10 + (c - '0');
+  }
+  return v <= kMaxParam ? v : -1;
+}
 
 // Whole-track defects sort before the track's sector defects.
 auto key(const Defect& d) { return std::tuple(d.cylinder, d.head, d.sector); }
 
 } // namespace
 
-std::string_view defect_name(DefectKind k) {
-  for (auto& [kind, name] : kDefectNames)
-    if (kind == k) return name;
-  return "?";
+std::string defect_name(DefectKind k, int param) {
+  if (k == DefectKind::none) return "none";
+  std::string out;
+  for (auto& [kind, name] : kDefectNames) {
+    if (!has(k, kind)) continue;
+    if (!out.empty()) out += '+';
+    out += name;
+    if (has(kind, kNumbered)) out += ":" + std::to_string(param);
+  }
+  return out;
 }
 
-std::optional<DefectKind> parse_defect(std::string_view name) {
-  for (auto& [kind, n] : kDefectNames)
-    if (n == name) return kind;
-  return std::nullopt;
+std::optional<DefectKind> parse_defect(std::string_view name, uint16_t* param) {
+  if (name == "none") return DefectKind::none;
+  DefectKind k = DefectKind::none;
+  int number = 0;
+  while (true) {
+    const size_t plus = name.find('+');
+    std::string_view word = name.substr(0, plus);
+    const size_t colon = word.find(':');
+    const std::string_view base = word.substr(0, colon);
+    auto it = std::find_if(kDefectNames.begin(), kDefectNames.end(), [&](auto& e) { return e.second == base; });
+    if (it == kDefectNames.end() || has(k, it->first)) return std::nullopt;
+    if (has(it->first, kNumbered) != (colon != std::string_view::npos)) return std::nullopt; // ":N" iff it takes one
+    if (has(it->first, kNumbered) && (has(k, kNumbered) || (number = small_number(word.substr(colon + 1))) < 0))
+      return std::nullopt;
+    k = k | it->first;
+    if (plus == std::string_view::npos) break;
+    name.remove_prefix(plus + 1);
+  }
+  if (param) *param = uint16_t(number);
+  return k;
+}
+
+std::string check_defect(const Defect& d) {
+  if (has(d.kind, DefectKind::intermittent) && (d.param < 1 || d.param > kMaxPeriod))
+    return "intermittent:P needs P of 1 to " + std::to_string(kMaxPeriod);
+  if (has(d.kind, DefectKind::intermittent) && d.count >= d.param) return "the count of intermittent:P is below P";
+  if (has(d.kind, DefectKind::partial) && d.count > 1) return "the count of partial:K is 0 or 1";
+  if (has(d.kind, DefectKind::partial)) {
+    // A whole format stops after K IDs of 17, a sector's write after K bytes of 512.
+    const int most = d.sector == kAllSectors ? kSectorsPerTrack - 1 : kSectorSize - 1;
+    if (d.param > most)
+      return "partial:K needs K of 0 to " + std::to_string(most) + (d.sector == kAllSectors ? " on a track" : " on a sector");
+  }
+  if (!has(d.kind, kNumbered) && (d.param != 0 || d.count != 0)) return "only intermittent and partial take a number";
+  return {};
 }
 
 std::string_view fault_name(DriveFault f) {
@@ -79,12 +135,23 @@ DefectMap::DefectMap(const Geometry& g, const std::vector<Defect>& defects) : De
 
 void DefectMap::set(const Defect& d) {
   const size_t t = slot(d.cylinder, d.head);
+  const size_t at = d.sector == kAllSectors ? t : t + 1 + size_t(d.sector);
   if (d.sector == kAllSectors) {
     std::fill(slots_.begin() + ptrdiff_t(t), slots_.begin() + ptrdiff_t(t + kSlots), DefectKind::none);
-    slots_[t] = d.kind;
-  } else {
-    slots_[t + 1 + size_t(d.sector)] = d.kind;
+    extra_.erase(extra_.lower_bound(t), extra_.lower_bound(t + kSlots));
   }
+  slots_[at] = d.kind;
+  if (has(d.kind, kNumbered))
+    extra_[at] = {d.param, d.count};
+  else
+    extra_.erase(at);
+}
+
+DefectMap::Extra* DefectMap::extra(int cyl, int head, int sector) {
+  const size_t t = slot(cyl, head);
+  const bool own = sector != kAllSectors && slots_[t + 1 + size_t(sector)] != DefectKind::none;
+  auto it = extra_.find(own ? t + 1 + size_t(sector) : t);
+  return it == extra_.end() ? nullptr : &it->second;
 }
 
 std::vector<Defect> DefectMap::list() const {
@@ -94,8 +161,11 @@ std::vector<Defect> DefectMap::list() const {
   for (int c = 0; c < g_.cylinders; ++c)
     for (int h = 0; h < g_.heads; ++h)
       for (size_t k = 0; k < kSlots; ++k)
-        if (DefectKind kind = slots_[slot(c, h) + k]; kind != DefectKind::none)
-          out.push_back({c, h, k == 0 ? kAllSectors : int(k) - 1, kind});
+        if (DefectKind kind = slots_[slot(c, h) + k]; kind != DefectKind::none) {
+          auto e = extra_.find(slot(c, h) + k);
+          const Extra x = e == extra_.end() ? Extra{} : e->second;
+          out.push_back({c, h, k == 0 ? kAllSectors : int(k) - 1, kind, x.count, x.param});
+        }
   return out;
 }
 

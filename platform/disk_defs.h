@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,19 +27,33 @@ struct Geometry {
   bool operator==(const Geometry&) const = default;
 };
 
-// A media defect: physical, so it survives formats and writes.
+// A media defect: physical, so it survives formats and writes. Kinds are
+// bits, so that one sector can have several at once (each sets its own
+// error bit); a name joins them with "+".
 enum class DefectKind : uint8_t {
-  none,
-  uncorrectable, // read: error + uncorrectable data
-  correctable,   // read: data delivered, status corrected
-  no_id,         // read, write, scan ID: error + ID not found
-  no_dam,        // read: error + data address mark not found
-  abort,         // any command on it: error + aborted command
-  write_fault,   // write or format: write fault
+  none = 0,
+  uncorrectable = 1 << 0, // read: error + uncorrectable data
+  correctable = 1 << 1,   // read: data delivered, status corrected
+  no_id = 1 << 2,         // read, write, scan ID: error + ID not found
+  no_dam = 1 << 3,        // read: error + data address mark not found
+  abort = 1 << 4,         // any command on it: error + aborted command
+  write_fault = 1 << 5,   // write or format: write fault
+  intermittent = 1 << 6,  // every P-th read: error + uncorrectable data
+  partial = 1 << 7,       // once: a format stops after K IDs (track), a write after K bytes (sector)
 };
+constexpr DefectKind operator|(DefectKind a, DefectKind b) { return DefectKind(uint8_t(a) | uint8_t(b)); }
+// Whether k has any kind of `of`.
+constexpr bool has(DefectKind k, DefectKind of) { return (uint8_t(k) & uint8_t(of)) != 0; }
 
 // A fault of the whole drive.
-enum class DriveFault : uint8_t { none, not_ready, write_fault };
+enum class DriveFault : uint8_t {
+  none,
+  not_ready,     // ready never shows
+  write_fault,   // every write and format: write fault
+  seek_error,    // seek complete never shows
+  restore_error, // track 0 is never found: a restore and every later command end with it
+  hang,          // busy never falls after a drive command
+};
 
 constexpr int kAllSectors = -1; // a defect of every sector of a track
 
@@ -47,6 +62,9 @@ struct Defect {
   int head = 0;
   int sector = 0; // 0..16 or kAllSectors
   DefectKind kind = DefectKind::none;
+  // Kept small (16 bytes a defect), for lists of a whole disk's sectors.
+  uint8_t count = 0;  // intermittent: reads so far, modulo P; partial: 1 once it has stopped a command
+  uint16_t param = 0; // intermittent: P (1 to 255); partial: K
   bool operator==(const Defect&) const = default;
 };
 
@@ -58,8 +76,14 @@ struct DiskSpec {
   std::vector<Defect> defects; // at most one per sector or track, sorted
 };
 
-std::string_view defect_name(DefectKind k);
-std::optional<DefectKind> parse_defect(std::string_view name);
+// "no-id", "no-dam+uncorrectable", "intermittent:3": the kinds in bit
+// order, the one that takes a number with it.
+std::string defect_name(DefectKind k, int param = 0);
+// The kinds and number of a name; nullopt for an unknown kind, a number
+// missing, or two kinds that take one.
+std::optional<DefectKind> parse_defect(std::string_view name, uint16_t* param = nullptr);
+// Empty when the defect's number fits its kind and place, else why not.
+std::string check_defect(const Defect& d);
 std::string_view fault_name(DriveFault f);
 std::optional<DriveFault> parse_fault(std::string_view name);
 
@@ -74,6 +98,7 @@ void set_defect(DiskSpec& spec, const Defect& d);
 // A disk's defects by track, for lookups that cost the same whatever the
 // list's length: per track, a slot for its whole-track defect and one for
 // each sector's (18 bytes a track, under 300 KB for the largest disk).
+// The few defects with a number or a count keep them on the side.
 class DefectMap {
  public:
   explicit DefectMap(const Geometry& g = {});
@@ -86,6 +111,16 @@ class DefectMap {
     const DefectKind own = slots_[t + 1 + size_t(sector)];
     return own != DefectKind::none ? own : slots_[t];
   }
+  // The track's whole-track defect, and a sector's own alone.
+  DefectKind track_at(int cyl, int head) const { return slots_[slot(cyl, head)]; }
+  DefectKind own_at(int cyl, int head, int sector) const { return slots_[slot(cyl, head) + 1 + size_t(sector)]; }
+  // The number and count of the defect acting on a sector, as at() finds
+  // it (kAllSectors: the track's); null when it takes no number.
+  struct Extra {
+    uint16_t param = 0;
+    uint8_t count = 0;
+  };
+  Extra* extra(int cyl, int head, int sector);
   // The list that set_defect would make, sorted.
   std::vector<Defect> list() const;
 
@@ -94,6 +129,7 @@ class DefectMap {
   size_t slot(int cyl, int head) const { return (size_t(cyl) * size_t(g_.heads) + size_t(head)) * kSlots; }
   Geometry g_;
   std::vector<DefectKind> slots_;
+  std::map<size_t, Extra> extra_; // by slot index
 };
 
 } // namespace rz

@@ -85,5 +85,80 @@ TEST(DefectMap, AgreesWithTheListOnALongSequence) {
           << d.cylinder << "/" << d.head << "/" << s;
 }
 
+// Kind names as the tool takes them and the description stores them:
+// joined kinds in bit order, the number of the one that takes one.
+TEST(DefectNames, ParseAndPrintBackInTheirOrder) {
+  using K = DefectKind;
+  struct Row {
+    const char* text;
+    bool ok;
+    K kind;
+    int param;
+    const char* printed; // how it prints back
+  };
+  const Row rows[] = {
+      {"no-id", true, K::no_id, 0, "no-id"},
+      {"no-dam+no-id", true, K::no_id | K::no_dam, 0, "no-id+no-dam"},
+      {"intermittent:3", true, K::intermittent, 3, "intermittent:3"},
+      {"partial:0", true, K::partial, 0, "partial:0"},
+      {"uncorrectable+partial:12", true, K::uncorrectable | K::partial, 12, "uncorrectable+partial:12"},
+      {"none", true, K::none, 0, "none"},
+      {"intermittent", false, K::none, 0, ""},
+      {"no-id:3", false, K::none, 0, ""},
+      {"intermittent:3+partial:4", false, K::none, 0, ""},
+      {"no-id+no-id", false, K::none, 0, ""},
+      {"no-id+", false, K::none, 0, ""},
+      {"none+no-id", false, K::none, 0, ""},
+      {"partial:x", false, K::none, 0, ""},
+      {"partial:65536", false, K::none, 0, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    uint16_t param = 0;
+    auto k = parse_defect(r.text, &param);
+    ASSERT_EQ(k.has_value(), r.ok);
+    if (!r.ok) continue;
+    EXPECT_EQ(*k, r.kind);
+    EXPECT_EQ(param, r.param);
+    EXPECT_EQ(defect_name(*k, param), r.printed);
+  }
+}
+
+TEST(DefectNames, TheNumberMustFitTheKindAndPlace) {
+  using K = DefectKind;
+  const struct {
+    Defect d;
+    bool ok;
+  } rows[] = {
+      {{0, 0, 3, K::intermittent, 0, 1}, true},   {{0, 0, 3, K::intermittent, 0, 0}, false},
+      {{0, 0, 3, K::intermittent, 0, 255}, true}, {{0, 0, 3, K::intermittent, 0, 256}, false},
+      {{0, 0, 3, K::intermittent, 2, 3}, true},   {{0, 0, 3, K::intermittent, 3, 3}, false},
+      {{0, 0, 3, K::partial, 0, 511}, true},      {{0, 0, 3, K::partial, 0, 512}, false},
+      {{0, 0, kAllSectors, K::partial, 1, 16}, true}, {{0, 0, kAllSectors, K::partial, 0, 17}, false},
+      {{0, 0, 3, K::partial, 2, 5}, false},       {{0, 0, 3, K::no_id, 0, 4}, false},
+  };
+  for (const auto& r : rows) EXPECT_EQ(check_defect(r.d).empty(), r.ok) << defect_name(r.d.kind, r.d.param);
+}
+
+TEST(DefectMap, KeepsEachNumberAndCountWithItsDefect) {
+  const Geometry g{4, 2};
+  DefectMap map(g);
+  map.set({1, 0, kAllSectors, DefectKind::partial, 0, 9});
+  map.set({1, 0, 4, DefectKind::intermittent, 2, 3});
+  map.set({1, 0, 5, DefectKind::no_dam});
+  ASSERT_NE(map.extra(1, 0, 4), nullptr);
+  EXPECT_EQ(map.extra(1, 0, 4)->param, 3);
+  EXPECT_EQ(map.extra(1, 0, 6)->param, 9); // the track's acts on a sector without its own
+  EXPECT_EQ(map.extra(1, 0, 5), nullptr);  // its own, without a number, hides the track's
+  map.extra(1, 0, 4)->count = 1;
+  const std::vector<Defect> want = {{1, 0, kAllSectors, DefectKind::partial, 0, 9},
+                                    {1, 0, 4, DefectKind::intermittent, 1, 3},
+                                    {1, 0, 5, DefectKind::no_dam}};
+  EXPECT_EQ(map.list(), want);
+  map.set({1, 0, kAllSectors, DefectKind::none});
+  EXPECT_EQ(map.list(), std::vector<Defect>{});
+  EXPECT_EQ(map.extra(1, 0, 4), nullptr);
+}
+
 } // namespace
 } // namespace rz::test

@@ -127,6 +127,7 @@ std::string DiskImage::load(Access access) {
 }
 
 DiskImage::~DiskImage() {
+  save_counts(); // a failure shows at the machine's closing note, or not at all
   if (trk_fd_ >= 0) io_.close(trk_fd_);
   if (fd_ >= 0) io_.close(fd_); // closing drops the lock
 }
@@ -183,11 +184,31 @@ int DiskImage::sync() {
   return 0;
 }
 
+int DiskImage::count_use(int cyl, int head, int sec, int wrap) {
+  DefectMap::Extra* x = defects_.extra(cyl, head, sec);
+  if (!x) return 0;
+  const int was = x->count;
+  x->count = uint8_t(wrap > 0 ? (was + 1) % wrap : 1);
+  counts_changed_ |= x->count != was;
+  return was;
+}
+
+std::string DiskImage::save_counts() {
+  if (!counts_changed_) return {};
+  DiskSpec spec = spec_;
+  spec.defects = defects_.list();
+  if (std::string e = write_sidecar(io_, path_, spec); !e.empty()) return e;
+  spec_ = std::move(spec);
+  counts_changed_ = false;
+  return {};
+}
+
 std::string DiskImage::save_spec(const DiskSpec& spec) {
   if (!(spec.geometry == spec_.geometry)) return why(path_, "the geometry of an image cannot change");
   if (std::string e = write_sidecar(io_, path_, spec); !e.empty()) return e;
   spec_ = spec;
   defects_ = DefectMap(spec_.geometry, spec_.defects);
+  counts_changed_ = false;
   return {};
 }
 

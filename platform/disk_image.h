@@ -48,6 +48,12 @@ class DiskImage {
   const TrackFormat& track(int cyl, int head) const { return tracks_[size_t(cyl) * spec_.geometry.heads + head]; }
   // The media defect acting on a sector inside the geometry.
   DefectKind defect(int cyl, int head, int sec) const { return defects_.at(cyl, head, sec); }
+  // The sector's own defect alone, and the track's whole-track one.
+  DefectKind sector_defect(int cyl, int head, int sec) const { return defects_.own_at(cyl, head, sec); }
+  DefectKind track_defect(int cyl, int head) const { return defects_.track_at(cyl, head); }
+  // The number and count of the defect acting on a sector (kAllSectors:
+  // the track's), or null.
+  const DefectMap::Extra* defect_extra(int cyl, int head, int sec) { return defects_.extra(cyl, head, sec); }
   // Device and inode, to tell whether two paths name the same image.
   std::pair<dev_t, ino_t> identity() const { return id_; }
 
@@ -67,6 +73,15 @@ class DiskImage {
   // the old description kept.
   std::string save_spec(const DiskSpec& spec);
 
+  // One more counted use of the numbered defect acting on a sector
+  // (kAllSectors: its track's); gives the count before it. The count runs
+  // modulo `wrap`, or stops at 1 when wrap is 0. The counts reach the
+  // description at save_counts, so that a later run goes on from them.
+  int count_use(int cyl, int head, int sec, int wrap);
+  // Writes the description when a count changed since it was read or
+  // last saved; empty or "PATH: why".
+  std::string save_counts();
+
   void set_ack_log(AckLog* log) { ack_ = log; }
 
  private:
@@ -81,7 +96,8 @@ class DiskImage {
   int fd_ = -1, trk_fd_ = -1;
   std::pair<dev_t, ino_t> id_{};
   DiskSpec spec_;
-  DefectMap defects_; // spec_.defects by track
+  DefectMap defects_; // spec_.defects by track, with the counts up to date
+  bool counts_changed_ = false;
   std::vector<TrackFormat> tracks_;
   AckLog* ack_ = nullptr;
   // The data of the track read last, so that a pass over a track reads the

@@ -97,6 +97,66 @@ TEST(Image, DefectsAndFaultsSurviveAReopenAndAFormat) {
   EXPECT_EQ(img->spec().defects.size(), 1u);
 }
 
+// The counts of intermittent and partial defects go on from run to run:
+// every third read of the sector fails whatever run it falls in, and a
+// partial write stops once only.
+TEST(Image, DefectCountsSurviveAReopen) {
+  TempDir dir;
+  std::string path = dir / "d.img";
+  make_image(path, 3, 2);
+  {
+    ChipRig rig({path});
+    rig.format(1, 1, interleaved(1));
+  }
+  add_defect(path, 1, 1, 4, DefectKind::intermittent, 3);
+  add_defect(path, 1, 1, 6, DefectKind::partial, 100);
+  std::string errors;
+  for (int run = 0; run < 3; ++run) {
+    ChipRig rig({path});
+    for (int i = 0; i < 2; ++i) errors += rig.read(1, 1, 4).error ? 'x' : '.';
+    errors += ' ';
+    EXPECT_EQ(rig.write(1, 1, 6, pattern(uint8_t(run))), run == 0 ? (OK | Controller::ST_WF) : OK);
+  }
+  EXPECT_EQ(errors, ".. x. .x "); // a count of 0 is left out of the description
+  const std::string text = slurp(sidecar_path(path));
+  EXPECT_NE(text.find(R"("kind":"intermittent:3"})"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("kind":"partial:100","count":1})"), std::string::npos) << text;
+  ChipRig rig({path});
+  EXPECT_EQ(rig.read(1, 1, 6).data, pattern(2));
+}
+
+// A stopped write keeps the old bytes after its first K; a stopped format
+// leaves the IDs after its first K missing, so their sectors are not
+// found, even by scan ID, and the next format of the track is whole.
+TEST(Image, PartialFormatsAndWritesStopWhereTheySay) {
+  TempDir dir;
+  std::string path = dir / "d.img";
+  make_image(path, 3, 2);
+  {
+    ChipRig rig({path});
+    rig.format(1, 1, interleaved(1));
+    rig.write(1, 1, 2, pattern(1));
+  }
+  add_defect(path, 1, 1, 2, DefectKind::partial, 10);
+  add_defect(path, 2, 0, kAllSectors, DefectKind::partial, 5);
+  ChipRig rig({path});
+  EXPECT_EQ(rig.write(1, 1, 2, pattern(9)), OK | Controller::ST_WF);
+  std::vector<uint8_t> want = pattern(1);
+  std::copy_n(pattern(9).begin(), 10, want.begin());
+  EXPECT_EQ(rig.read(1, 1, 2).data, want);
+  EXPECT_EQ(rig.format(2, 0, interleaved(1)), OK | Controller::ST_WF);
+  for (int s = 0; s < kSectorsPerTrack; ++s) EXPECT_EQ(rig.read(2, 0, s).error, s < 5 ? 0 : Controller::ER_IDNF) << s;
+  std::vector<int> seen;
+  for (int i = 0; i < kSectorsPerTrack; ++i) {
+    int sec = -1;
+    rig.scan(0, &sec);
+    seen.push_back(sec);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 1}));
+  EXPECT_EQ(rig.format(2, 0, interleaved(1)), OK);
+  EXPECT_EQ(rig.read(2, 0, 16).error, 0);
+}
+
 // A damaged or mismatched image gives one line naming the file and the
 // reason, and leaves every file as it was.
 TEST(Image, BrokenFilesGiveOneClearLine) {

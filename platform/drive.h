@@ -18,7 +18,8 @@ class Drive {
 
   DiskImage* disk() const { return carts_.empty() ? nullptr : carts_[cur_].get(); }
   bool ready() const { return disk() && disk()->spec().fault != DriveFault::not_ready; }
-  bool write_faulted() const { return disk() && disk()->spec().fault == DriveFault::write_fault; }
+  bool write_faulted() const { return fault() == DriveFault::write_fault; }
+  DriveFault fault() const { return disk() ? disk()->spec().fault : DriveFault::none; }
   const std::vector<std::unique_ptr<DiskImage>>& cartridges() const { return carts_; }
 
   // The operator's hands: eject the cartridge, insert the next of the
@@ -29,6 +30,7 @@ class Drive {
 
   int cyl = 0;  // the cylinder where the heads stand
   int slot = 0; // the ID slot (0..16 from the index) that passes next
+  bool lost = false; // a restore did not find track 0: every command fails until one does
 
  private:
   std::vector<std::unique_ptr<DiskImage>> carts_;

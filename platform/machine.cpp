@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <utility>
 
@@ -47,9 +48,11 @@ class ImageKeeper final : public KeepStore {
 
 class EmuMachine final : public Machine {
  public:
-  EmuMachine(Drive d0, Drive d1, uint16_t base, std::unique_ptr<AckLog> log, std::string note, FileIo& io)
-      : log_(std::move(log)), d0_(std::move(d0)), d1_(std::move(d1)), bus_(&d0_, &d1_, base), note_(std::move(note)),
-        keeper_(io, d0_, d1_) {}
+  EmuMachine(Drive d0, Drive d1, const MachineOptions& opt, std::unique_ptr<AckLog> log, std::string note, FileIo& io)
+      : log_(std::move(log)), d0_(std::move(d0)), d1_(std::move(d1)), bus_(&d0_, &d1_, opt.base),
+        note_(std::move(note)), disk_time_(opt.disk_time), keeper_(io, d0_, d1_) {
+    bus_.chip().set_real_timing(opt.real_timing);
+  }
 
   PortBus& bus() override { return bus_; }
   void change_cartridge(uint8_t unit) override {
@@ -58,8 +61,16 @@ class EmuMachine final : public Machine {
   }
   std::string closing_note() override {
     std::string note = note_;
+    auto add = [&](const std::string& line) { note += (note.empty() ? "rivuzaz: " : "\nrivuzaz: ") + line; };
+    // The defect counts of this session, so that the next one goes on from them.
+    std::string counts;
+    for (Drive* d : {&d0_, &d1_})
+      for (const auto& img : d->cartridges())
+        if (img && counts.empty()) counts = img->save_counts();
     const std::string& host = bus_.chip().host_error();
-    if (!host.empty()) note += (note.empty() ? "rivuzaz: " : "\nrivuzaz: ") + host;
+    if (!host.empty()) add(host);
+    if (!counts.empty() && counts != host) add(counts);
+    if (disk_time_) add("emulated drive time " + clock_time(bus_.chip().drive_time_ns()));
     return note;
   }
   Controller* controller() override { return &bus_.chip(); }
@@ -70,6 +81,7 @@ class EmuMachine final : public Machine {
   Drive d0_, d1_;
   EmuBus bus_;
   std::string note_;
+  bool disk_time_;
   ImageKeeper keeper_;
 };
 
@@ -110,6 +122,14 @@ class Opener {
 
 } // namespace
 
+std::string clock_time(int64_t ns) {
+  const int64_t s = (ns + 500'000'000) / 1'000'000'000; // to the nearest second
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(s / 3600),
+                static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60));
+  return text;
+}
+
 std::unique_ptr<Machine> Machine::open(const MachineOptions& opt, std::string* error) {
   FileIo& io = opt.io ? *opt.io : posix_io();
   std::string e;
@@ -134,7 +154,7 @@ std::unique_ptr<Machine> Machine::open(const MachineOptions& opt, std::string* e
   Opener opener(io, log.get());
   Drive d0, d1;
   if (!opener.drive(list0, &d0, &e) || !opener.drive(opt.disk1, &d1, &e)) return fail(e);
-  return std::make_unique<EmuMachine>(std::move(d0), std::move(d1), opt.base, std::move(log), std::move(note), io);
+  return std::make_unique<EmuMachine>(std::move(d0), std::move(d1), opt, std::move(log), std::move(note), io);
 }
 
 } // namespace rz

@@ -25,6 +25,10 @@ struct MachineOptions {
   // (null: the real one).
   std::string ack_log;
   FileIo* io = nullptr;
+  // Busy lasts as long as the drive-time model says (--real-timing), and
+  // the model's time of the session is told at the end (--disk-time).
+  bool real_timing = false;
+  bool disk_time = false;
 };
 
 // Parses the program's command line. Gives -1 when the program should go
@@ -33,6 +37,9 @@ struct MachineOptions {
 int parse_command_line(int argc, char** argv, MachineOptions& opt);
 // The same, with what it prints going to *out and *err.
 int parse_command_line(int argc, char** argv, MachineOptions& opt, std::string* out, std::string* err);
+
+// A time as H:MM:SS, to the nearest second.
+std::string clock_time(int64_t ns);
 
 // The default image of unit 0 and its geometry when it has to be made.
 constexpr const char* kDefaultImage = "rivuzaz0.img";
@@ -48,8 +55,8 @@ class Machine {
   virtual PortBus& bus() = 0;
   // The operator's hands: eject the unit's cartridge, insert the next one.
   virtual void change_cartridge(uint8_t unit) = 0;
-  // A line for standard error at the end of the program (for example that
-  // the default image was created), or empty.
+  // Lines for standard error at the end of the program (for example that
+  // the default image was created, or the emulated drive time), or empty.
   virtual std::string closing_note() = 0;
   // Where the program keeps what an interrupted change must put back.
   virtual KeepStore* keep_store() = 0;

@@ -90,6 +90,32 @@ TEST(CommandLine, TheAcknowledgementLogIsAHiddenTestHook) {
   EXPECT_EQ(out.find("ack"), std::string::npos);
 }
 
+TEST(CommandLine, TimingFlags) {
+  for (const auto& [words, real, time] : std::vector<std::tuple<std::vector<std::string>, bool, bool>>{
+           {{}, false, false},
+           {{"--real-timing"}, true, false},
+           {{"--disk-time"}, false, true},
+           {{"--disk-time", "--real-timing", "--disk0", "a.img"}, true, true}}) {
+    MachineOptions opt;
+    std::string out, err;
+    EXPECT_EQ(parse(words, opt, &out, &err), -1) << err;
+    EXPECT_EQ(opt.real_timing, real);
+    EXPECT_EQ(opt.disk_time, time);
+  }
+}
+
+TEST(ClockTime, HoursMinutesSecondsToTheNearestSecond) {
+  const std::pair<int64_t, const char*> rows[] = {
+      {0, "0:00:00"},
+      {499'999'999, "0:00:00"},
+      {500'000'000, "0:00:01"},
+      {int64_t(59) * 1'000'000'000, "0:00:59"},
+      {int64_t(2294) * 1'000'000'000, "0:38:14"},
+      {int64_t(36000 + 61) * 1'000'000'000, "10:01:01"},
+  };
+  for (const auto& [ns, text] : rows) EXPECT_EQ(clock_time(ns), text) << ns;
+}
+
 // Runs in a temporary current folder.
 class InTempDir : public testing::Test {
  protected:

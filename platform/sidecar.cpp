@@ -1,6 +1,7 @@
 #include "platform/sidecar.h"
 
 #include <array>
+#include <cstdint>
 #include <istream>
 #include <sstream>
 #include <utility>
@@ -44,15 +45,19 @@ Defect decode_defect(const json& j, const Geometry& g) {
   else
     d.sector = int_field(j, "sector", 0, kSectorsPerTrack - 1);
   const json& k = field(j, "kind");
-  auto kind = k.is_string() ? parse_defect(k.get<std::string>()) : std::nullopt;
+  auto kind = k.is_string() ? parse_defect(k.get<std::string>(), &d.param) : std::nullopt;
   if (!kind || *kind == DefectKind::none) throw Bad{"unknown defect kind " + k.dump()};
   d.kind = *kind;
+  // The count of an intermittent or partial defect; older descriptions
+  // have none, which is 0.
+  if (j.contains("count")) d.count = uint8_t(int_field(j, "count", 0, 255));
+  if (std::string why = check_defect(d); !why.empty()) throw Bad{why};
   return d;
 }
 
 constexpr std::array<const char*, 8> kFields{"rivuzaz-disk", "cylinders", "heads",  "sectors",
                                              "sector_size",  "removable", "fault", "defects"};
-constexpr std::array<const char*, 4> kDefectFields{"cylinder", "head", "sector", "kind"};
+constexpr std::array<const char*, 5> kDefectFields{"cylinder", "head", "sector", "kind", "count"};
 
 template <size_t N>
 bool one_of(const std::string& key, const std::array<const char*, N>& names) {
@@ -165,7 +170,7 @@ DiskSpec decode_fields(const json& j) {
 std::string defect_line(const Defect& d) {
   return "{\"cylinder\":" + std::to_string(d.cylinder) + ",\"head\":" + std::to_string(d.head) + ",\"sector\":" +
          (d.sector == kAllSectors ? std::string("\"all\"") : std::to_string(d.sector)) + ",\"kind\":\"" +
-         std::string(defect_name(d.kind)) + "\"}";
+         defect_name(d.kind, d.param) + "\"" + (d.count ? ",\"count\":" + std::to_string(d.count) : "") + "}";
 }
 
 } // namespace

@@ -8,9 +8,13 @@
 //     "fault": "none",
 //     "defects": [
 //       {"cylinder":10,"head":2,"sector":5,"kind":"no-id"},
-//       {"cylinder":3,"head":1,"sector":"all","kind":"abort"}
+//       {"cylinder":3,"head":1,"sector":"all","kind":"abort"},
+//       {"cylinder":7,"head":0,"sector":2,"kind":"intermittent:3","count":4}
 //     ]
 //   }
+//
+// "count", the reads (or stops) an intermittent (or partial) defect has
+// seen so far, is left out when 0, as descriptions older than it are.
 //
 // Neither side holds the text whole: it is written a piece at a time and
 // read as a stream of parse events, so that a description of any length

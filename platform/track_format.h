@@ -15,7 +15,8 @@
 //   1      1      zero
 //   2      2      cylinder written in the track's IDs
 //   4      34     the 17 IDs in slot order from the index: flag byte
-//                 (0x80 bad block), sector number
+//                 (0x80 bad block; 0x40 the ID is missing, as a format
+//                 that stopped part-way leaves it), sector number
 //   38     2      zero
 #pragma once
 
@@ -27,7 +28,8 @@
 
 namespace rz {
 
-constexpr uint8_t kIdBad = 0x80; // ID flag: bad block
+constexpr uint8_t kIdBad = 0x80;     // ID flag: bad block
+constexpr uint8_t kIdMissing = 0x40; // not on the disk: a format stopped before this slot
 
 struct SectorId {
   uint8_t flag = 0;

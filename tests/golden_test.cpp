@@ -47,6 +47,19 @@ std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
 INSTANTIATE_TEST_SUITE_P(Files, Golden, ::testing::ValuesIn(transcripts()), test_name);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Golden);
 
+// Every transcript again with the drive busy as long as a real one would
+// be: a session says the same whatever the drive's speed, as long as the
+// waits cover it.
+class GoldenRealTiming : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenRealTiming, Transcript) {
+  GoldenOutcome g = run_transcript(GetParam(), false, {"--real-timing"});
+  for (const auto& p : g.problems) ADD_FAILURE() << GetParam() << ": " << p;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GoldenRealTiming, ::testing::ValuesIn(transcripts()), test_name);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GoldenRealTiming);
+
 // Without transcripts the suite above has no test at all, which would
 // pass as "none failed".
 TEST(GoldenFiles, ThereAreTranscriptsToRun) {

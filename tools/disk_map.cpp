@@ -177,10 +177,10 @@ std::vector<LegendLine> legend(const DiskImage& img, const DriverView* view, con
   l.push_back({"ALTERNATE IN USE", kAlternateUsed, {}, {}, {}, false});
   l.push_back({"MEDIA DEFECTS (TOP THIRD):", {}, {}, {}, {}, true});
   // Every kind the image tool knows, in its order.
-  for (int k = 1; k < 64; ++k) {
-    const std::string_view name = defect_name(DefectKind(k));
-    if (name == "?") break;
-    l.push_back({upper_name(name), kFormatted, defect_colour(DefectKind(k)), {}, {}, false});
+  for (DefectKind k : kBaseDefectKinds) {
+    std::string name = defect_name(k);
+    name.resize(std::min(name.size(), name.find(':'))); // a count is the sector's own
+    l.push_back({upper_name(name), kFormatted, defect_colour(k), {}, {}, false});
   }
   l.push_back({"TICKS UNDER THE HEADS: WHERE", {}, {}, {}, {}, true});
   l.push_back({"THE AREAS BELOW BEGIN AND END", {}, {}, {}, {}, false});

@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: rivuzaz-disk create IMAGE --cylinders N --heads N [--removable]\n"
     "       rivuzaz-disk defect IMAGE CYL HEAD SECTOR|all KIND\n"
-    "       rivuzaz-disk fault IMAGE none|not-ready|write-fault\n"
+    "       rivuzaz-disk fault IMAGE none|not-ready|write-fault|seek-error|restore-error|hang\n"
     "       rivuzaz-disk show IMAGE [--json]\n"
     "       rivuzaz-disk map IMAGE OUT.png [--force]\n"
     "       rivuzaz-disk export IMAGE --unit N OUT [--force]\n"
@@ -33,7 +33,10 @@ constexpr const char* kDetails =
     "           cylinders 1 to 1024\n"
     "  defect   a media defect of one sector (0 to 16) or a whole track;\n"
     "           KIND one of uncorrectable, correctable, no-id, no-dam, abort,\n"
-    "           write-fault, or none to remove it\n"
+    "           write-fault, intermittent:P (every P-th read fails, P 1 to\n"
+    "           255), partial:K (the first format of a track stops after K\n"
+    "           IDs, the first write of a sector after K bytes), several\n"
+    "           joined with +, or none to remove it\n"
     "  fault    a fault of the whole drive, or none\n"
     "  show     geometry, defects, faults, formats and block 0's table;\n"
     "           --json: the same as one JSON document, with each unit's\n"
@@ -94,7 +97,8 @@ void do_create(const std::string& path, int cyls, int heads, bool removable, std
 }
 
 void do_defect(const std::string& path, const std::vector<std::string>& a, std::ostream& out) {
-  auto kind = parse_defect(a[3]);
+  uint16_t param = 0;
+  auto kind = parse_defect(a[3], &param);
   if (!kind) throw Usage{"unknown defect kind \"" + a[3] + "\""};
   const int cyl = number(a[0], "CYL"), head = number(a[1], "HEAD");
   const int sec = a[2] == "all" ? kAllSectors : number(a[2], "SECTOR");
@@ -103,11 +107,13 @@ void do_defect(const std::string& path, const std::vector<std::string>& a, std::
   const Geometry& g = img->geometry();
   if (cyl >= g.cylinders) throw Usage{"CYL must be 0 to " + std::to_string(g.cylinders - 1) + " on this disk"};
   if (head >= g.heads) throw Usage{"HEAD must be 0 to " + std::to_string(g.heads - 1) + " on this disk"};
+  const Defect d{cyl, head, sec, *kind, 0, param};
+  if (std::string bad = check_defect(d); !bad.empty()) throw Usage{bad};
   DiskSpec spec = img->spec();
-  set_defect(spec, {cyl, head, sec, *kind});
+  set_defect(spec, d);
   save(*img, spec);
   out << path + ": cylinder " + a[0] + " head " + a[1] + (sec == kAllSectors ? " all sectors" : " sector " + a[2]) +
-          ": " + std::string(defect_name(*kind)) + "\n";
+          ": " + defect_name(*kind, param) + "\n";
 }
 
 void do_fault(const std::string& path, const std::string& name, std::ostream& out) {

@@ -23,8 +23,19 @@ constexpr Rgb kAlternateUsed = kYellow; // the alternate of a listed sector
 constexpr Rgb kMark = kBlack;
 constexpr Rgb kBackground = kWhite, kInk = kBlack;
 
-// A media defect, in the top third of its sector's cell.
+// The defect kinds one by one, in the order the legend lists them.
+constexpr DefectKind kBaseDefectKinds[] = {DefectKind::uncorrectable, DefectKind::correctable, DefectKind::no_id,
+                                           DefectKind::no_dam,        DefectKind::abort,       DefectKind::write_fault,
+                                           DefectKind::intermittent,  DefectKind::partial};
+
+// A media defect, in the top third of its sector's cell; kinds joined
+// with + take the colour of the first of them in that order.
 inline Rgb defect_colour(DefectKind k) {
+  for (DefectKind one : kBaseDefectKinds)
+    if (has(k, one)) {
+      k = one;
+      break;
+    }
   switch (k) {
     case DefectKind::uncorrectable: return kVermillion;
     case DefectKind::correctable: return kOrange;
@@ -32,7 +43,9 @@ inline Rgb defect_colour(DefectKind k) {
     case DefectKind::no_dam: return kBluishGreen;
     case DefectKind::abort: return kDarkGrey;
     case DefectKind::write_fault: return kWhite;
-    default: return Rgb{0x99, 0x99, 0x99}; // a kind without its own colour yet
+    case DefectKind::intermittent: return Rgb{0x99, 0x99, 0x99};
+    case DefectKind::partial: return Rgb{0x77, 0x77, 0x77};
+    default: return Rgb{0x99, 0x99, 0x99};
   }
 }
 

@@ -45,7 +45,7 @@ void describe_image(DiskImage& img, const uint8_t* block0, std::ostream& out) {
   for (const Defect& d : s.defects)
     out << "  " << track_name(d.cylinder, d.head)
         << (d.sector == kAllSectors ? " all sectors" : " sector " + std::to_string(d.sector)) << ": "
-        << defect_name(d.kind) << "\n";
+        << defect_name(d.kind, d.param) << "\n";
   out << formats(img);
   AstRecord rec;
   if (img.track(0, 0).formatted && decode_ast_record(block0, &rec))

@@ -217,7 +217,7 @@ std::string format_transcript(const Transcript& t, const std::string& shared) {
   return s;
 }
 
-GoldenOutcome run_transcript(const std::string& path, bool update) {
+GoldenOutcome run_transcript(const std::string& path, bool update, const std::vector<std::string>& extra_args) {
   GoldenOutcome g;
   bool ok = false;
   std::string content = readfile(path, &ok);
@@ -272,6 +272,8 @@ GoldenOutcome run_transcript(const std::string& path, bool update) {
     }
   }
 
+  for (const auto& a : extra_args)
+    if (std::find(spec.args.begin(), spec.args.end(), a) == spec.args.end()) spec.args.push_back(a);
   g.result = run_child(spec);
   g.actual_status = status_text(g.result);
   const ChildResult& r = g.result;

@@ -48,9 +48,10 @@ struct GoldenOutcome {
   std::vector<std::string> problems; // every mismatch, readably
 };
 
-// Runs the transcript file in a fresh temporary folder. With update set,
-// the expected sections are rewritten from what the program did.
-GoldenOutcome run_transcript(const std::string& path, bool update);
+// Runs the transcript file in a fresh temporary folder, the program given
+// extra_args after the transcript's own (each only when not there). With
+// update set, the expected sections are rewritten from what the program did.
+GoldenOutcome run_transcript(const std::string& path, bool update, const std::vector<std::string>& extra_args = {});
 
 // A line diff of two texts, escaped as in transcripts: "-" expected,
 // "+" actual, "  " context.

@@ -54,10 +54,10 @@ void make_image(const std::string& path, int cylinders, int heads, bool removabl
   if (!DiskImage::create(path, {cylinders, heads}, removable, posix_io(), &error)) throw std::runtime_error(error);
 }
 
-void add_defect(const std::string& path, int cyl, int head, int sector, DefectKind kind) {
+void add_defect(const std::string& path, int cyl, int head, int sector, DefectKind kind, int param) {
   auto img = open_image(path, DiskImage::Access::read_write);
   DiskSpec spec = img->spec();
-  set_defect(spec, {cyl, head, sector, kind});
+  set_defect(spec, {cyl, head, sector, kind, 0, uint16_t(param)});
   if (std::string e = img->save_spec(spec); !e.empty()) throw std::runtime_error(e);
 }
 
@@ -109,6 +109,8 @@ State& Session::wire() {
   if (machine) return st;
   if (opt.disk0.empty()) opt.disk0 = {first_image_.empty() ? image("disk0.img") : first_image_};
   std::string error;
+  // The suite's second run: every session with the drive as slow as a real one.
+  if (std::getenv("RIVUZAZ_TEST_REAL_TIMING")) opt.real_timing = true;
   machine = Machine::open(opt, &error);
   if (!machine) throw std::runtime_error(error);
   st.con = &con;

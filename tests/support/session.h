@@ -50,8 +50,8 @@ class TempDir {
 // fails, which fails the test with that message.
 void make_image(const std::string& path, int cylinders, int heads, bool removable = false);
 // sector 0..16, or kAllSectors for the whole track; DefectKind::none
-// removes the defect.
-void add_defect(const std::string& path, int cyl, int head, int sector, DefectKind kind);
+// removes the defect; param is the P or K of intermittent and partial.
+void add_defect(const std::string& path, int cyl, int head, int sector, DefectKind kind, int param = 0);
 void set_fault(const std::string& path, DriveFault fault);
 // What the image holds: a track's recorded format and one block's bytes.
 TrackFormat track_of(const std::string& path, int cyl, int head);

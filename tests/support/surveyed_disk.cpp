@@ -12,8 +12,8 @@ SurveyedDisk surveyed_disk(const std::string& path) {
   d.listed = {{5, 3, 7}, {20, 2, 3}}; // unit 0's data area, unit 1's
   prepared_disk(path, d.listed);
   // Every kind the tool knows, from cylinder 10 head 0 on, a sector each.
-  for (int k = 1; defect_name(DefectKind(k)) != "?"; ++k) {
-    const Defect def{10 + k / 4, k % 4, k, DefectKind(k)};
+  for (int k = 1; k <= 6; ++k) { // uncorrectable to write-fault, one bit each
+    const Defect def{10 + k / 4, k % 4, k, DefectKind(1 << (k - 1))};
     add_defect(path, def.cylinder, def.head, def.sector, def.kind);
     d.defects.push_back(def);
   }
