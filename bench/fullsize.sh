@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
-# Prepares disks from 306 x 4 up to the full 1024 x 16 through the real
-# program with scripted input, and compares its times with plain 512-byte
-# pwrite/pread of the same bytes (pio_ref), measured in the same run.
+# The program's surface checks against the host's own tools doing the same
+# bytes on a file of the same size, in one run:
 #
-#   bench/fullsize.sh [BUILD_DIR]      (default: build)
+#   WRTCHK ALL   against  badblocks -w -b 512 -c 17 FILE  (four patterns written and read back)
+#   RDCHK ALL    against  badblocks -b 512 -c 17 FILE     (one read pass)
+#   FORMAT ALL   against  dd if=/dev/zero of=FILE bs=8704 count=TRACKS conv=notrunc
 #
-# Each command runs in a session of its own so that it is timed alone;
-# the peak memory is the largest resident size of any session.
+#   bench/fullsize.sh [BUILD_DIR] [RUNS]     (default: build, 3)
+#
+# Each side runs RUNS times; a ratio is the program's best time over the
+# tool's best (at or below 1.0: no slower). Every run is a process of its
+# own, timed from start to end; peak memory is the largest resident size
+# of any of the program's runs.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$src/build}" && pwd)
+runs=${2:-3}
 prog=$build/rivuzaz
 disk=$build/rivuzaz-disk
-ref=$build/pio_ref
-for b in "$prog" "$disk" "$ref"; do
+for b in "$prog" "$disk"; do
   [ -x "$b" ] || { echo "fullsize: $b not built (cmake --build $build)" >&2; exit 2; }
 done
+badblocks=$(command -v badblocks || echo /usr/sbin/badblocks)
+[ -x "$badblocks" ] || { echo "fullsize: badblocks not found (e2fsprogs; see setup.sh)" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -23,24 +30,40 @@ trap 'rm -rf "$work"' EXIT
 geometries=(
   "306 4 1 -1"
   "615 4 2 -1"
-  "1024 8 4 3855:-1"
   "1024 16 4 3855:3855:3855:3855:-1"
 )
 
-# Runs one session; prints "seconds peak-kB".
-session() {
-  local input=$1
-  ( cd "$work" && printf '%s' "$input" |
-      /usr/bin/time -f '%e %M' -o "$work/time" "$prog" --disk0 "$work/d.img" >/dev/null 2>"$work/err" ) ||
-    { echo "fullsize: session failed:" >&2; cat "$work/err" >&2; exit 1; }
-  cat "$work/time"
+# Runs a command once; prints "seconds peak-kB". Input on standard input.
+timed() {
+  local t0 t1
+  t0=$(date +%s%N)
+  /usr/bin/time -f '%M' -o "$work/mem" "$@" >/dev/null 2>"$work/err" ||
+    { echo "fullsize: failed: $*" >&2; cat "$work/err" >&2; exit 1; }
+  t1=$(date +%s%N)
+  echo "$(awk "BEGIN{printf \"%.3f\", ($t1 - $t0) / 1e9}") $(tail -1 "$work/mem")"
 }
 
-printf '%-10s %9s %9s %9s %9s %7s %9s %7s %9s\n' geometry clearast format fmt-ref wrtchk wrt-ref init wrt/ref fmt/ref
+# The best time of RUNS runs of a command, and the peak memory of any;
+# prints "seconds peak-kB".
+best() {
+  local input=$1 best=999999 peak=0 t m
+  shift
+  for _ in $(seq "$runs"); do
+    read -r t m < <(printf '%s' "$input" | (cd "$work" && timed "$@"))
+    best=$(awk "BEGIN{print ($t < $best) ? $t : $best}")
+    [ "$m" -gt "$peak" ] && peak=$m
+  done
+  echo "$best $peak"
+}
+
+ratio() { awk "BEGIN{printf \"%.2f\", $1 / $2}"; }
+
+printf '%-9s %8s | %7s %7s %5s | %7s %7s %5s | %7s %7s %5s | %7s\n' geometry MB \
+  wrtchk bb-w ratio rdchk bb-r ratio format dd ratio peak-MB
 peak=0
 for g in "${geometries[@]}"; do
   read -r cyls heads alt units <<<"$g"
-  rm -f "$work"/d.img*
+  rm -f "$work"/d.img* "$work/ref.img"
   "$disk" create "$work/d.img" --cylinders "$cyls" --heads "$heads" >/dev/null
   {
     echo "! benchmark drive"
@@ -49,22 +72,24 @@ for g in "${geometries[@]}"; do
     for s in "${sizes[@]}"; do echo "$s:0:32"; done
     echo "0"
   } >"$work/BENCH.CNF"
-  nunits=$(tr ':' '\n' <<<"$units" | wc -l)
   setup=$'\n\nBENCH.CNF\n1\n\n\n'
-  names=$(printf '\n%.0s' $(seq "$nunits"))
-  read -r t_clear m1 < <(session "${setup}CLEARAST"$'\nEXIT\n')
-  read -r t_fmt m2 < <(session "${setup}FORMAT ALL"$'\nYES\nEXIT\n')
-  read -r t_wrt m3 < <(session "${setup}WRTCHK ALL"$'\nYES\nEXIT\n')
-  read -r t_init m4 < <(session "${setup}INIT ALL"$'\nYES\n'"${names}EXIT"$'\n')
-  for m in $m1 $m2 $m3 $m4; do [ "$m" -gt "$peak" ] && peak=$m; done
-  # The units' blocks: everything after the alternate area.
-  first=$((alt * 17))
-  blocks=$((cyls * heads * 17 - first))
-  rm -f "$work/ref.img"
-  truncate -s $((cyls * heads * 17 * 512)) "$work/ref.img"
-  r_fmt=$("$ref" "$work/ref.img" "$first" "$blocks" 1 0)
-  r_wrt=$("$ref" "$work/ref.img" "$first" "$blocks" 4 4)
-  printf '%-10s %9s %9s %9s %9s %7s %9s %7.2f %9.2f\n' "${cyls}x${heads}" "$t_clear" "$t_fmt" "$r_fmt" \
-    "$t_wrt" "$r_wrt" "$t_init" "$(awk "BEGIN{print $t_wrt / $r_wrt}")" "$(awk "BEGIN{print $t_fmt / $r_fmt}")"
+  bytes=$((cyls * heads * 17 * 512))
+  truncate -s "$bytes" "$work/ref.img"
+  # A formatted disk to check, and a file the tools have written once.
+  printf '%s' "${setup}CLEARAST"$'\nFORMAT ALL\nYES\nEXIT\n' | (cd "$work" && timed "$prog" --disk0 d.img) >/dev/null
+  dd if=/dev/zero of="$work/ref.img" bs=8704 count=$((cyls * heads)) conv=notrunc status=none
+
+  read -r t_fmt m1 < <(best "${setup}FORMAT ALL"$'\nYES\nEXIT\n' "$prog" --disk0 d.img)
+  read -r t_wrt m2 < <(best "${setup}WRTCHK ALL"$'\nYES\nEXIT\n' "$prog" --disk0 d.img)
+  read -r t_rd m3 < <(best "${setup}RDCHK ALL"$'\nEXIT\n' "$prog" --disk0 d.img)
+  read -r r_fmt _ < <(best "" dd if=/dev/zero of=ref.img bs=8704 count=$((cyls * heads)) conv=notrunc)
+  read -r r_wrt _ < <(best "" "$badblocks" -w -b 512 -c 17 ref.img)
+  read -r r_rd _ < <(best "" "$badblocks" -b 512 -c 17 ref.img)
+  for m in $m1 $m2 $m3; do [ "$m" -gt "$peak" ] && peak=$m; done
+  gpeak=$(printf '%s\n' "$m1" "$m2" "$m3" | sort -n | tail -1)
+  printf '%-9s %8.1f | %7s %7s %5s | %7s %7s %5s | %7s %7s %5s | %7.1f\n' "${cyls}x${heads}" \
+    "$(awk "BEGIN{print $bytes / 1e6}")" \
+    "$t_wrt" "$r_wrt" "$(ratio "$t_wrt" "$r_wrt")" "$t_rd" "$r_rd" "$(ratio "$t_rd" "$r_rd")" \
+    "$t_fmt" "$r_fmt" "$(ratio "$t_fmt" "$r_fmt")" "$(awk "BEGIN{print $gpeak / 1024}")"
 done
-echo "peak memory: $((peak / 1024)) MB ($peak kB)"
+echo "peak memory of the program: $((peak / 1024)) MB ($peak kB)"
