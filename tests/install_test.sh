@@ -10,7 +10,9 @@
 # option and command of the programs' usage, and list the image's files.
 # package: cpack -G DEB makes a package with the right control fields and
 # files, and lintian (when installed) finds no error in it.
-set -euo pipefail
+# No pipefail: a check whose `grep -q` stops reading early would fail
+# when the program before it is ended by SIGPIPE.
+set -eu
 what=$1 build=$(cd "$2" && pwd) source=$(cd "$3" && pwd) version=$4
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
