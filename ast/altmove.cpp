@@ -8,6 +8,7 @@
 #include "ast/ast.h"
 #include "ast/astrec.h"
 #include "ast/keep.h"
+#include "ast/posregs.h"
 #include "config/model.h"
 #include "hdc/driveops.h"
 #include "hdc/taskfile.h"
@@ -18,29 +19,6 @@ namespace rz {
 namespace {
 
 constexpr uint8_t kUnread = 0xE5; // what a sector that cannot be read gives
-
-// What a copy changes and its caller goes on with.
-class Regs {
- public:
-  explicit Regs(State& st)
-      : st_(st), cyl_(st.curcyl), head_(st.curhead), sec_(st.cursec), buf_(st.curbuf), err_(st.hderrno) {}
-  ~Regs() {
-    st_.curcyl = cyl_;
-    st_.curhead = head_;
-    st_.cursec = sec_;
-    st_.curbuf = buf_;
-    st_.hderrno = err_;
-  }
-  Regs(const Regs&) = delete;
-  Regs& operator=(const Regs&) = delete;
-
- private:
-  State& st_;
-  int16_t cyl_;
-  uint8_t head_, sec_;
-  uint8_t* buf_;
-  uint16_t err_;
-};
 
 void atblk(State& st, uint32_t blk, uint8_t* buf) {
   blk2chs(st, blk, &st.curcyl, &st.curhead, &st.cursec);
@@ -123,7 +101,7 @@ void altcopy(State& st) {
     ++k;
   if (k == astn(st) || st.astalt[k] != 0) return;
   const astent e = st.astab[k];
-  Regs regs(st);
+  PosRegs regs(st);
   std::vector<uint8_t> buf(st.secsize);
   atent(st, e, buf.data());
   if (!readok(hdread(st))) return; // copied at the save if it reads then

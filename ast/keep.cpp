@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ast/ast.h"
+#include "ast/posregs.h"
 #include "config/model.h"
 #include "hdc/driveops.h"
 #include "hdc/taskfile.h"
@@ -64,17 +65,14 @@ int store(State& st, const std::vector<uint8_t>& b) {
 // back first, for only one thing can be kept at a time.
 int vacant(State& st) {
   // The caller goes on with its own track and format table.
-  const int16_t cyl = st.curcyl;
-  const uint8_t head = st.curhead, sec = st.cursec;
-  uint8_t* const buf = st.curbuf;
-  ilvent tab[kIlvMax];
-  std::copy(std::begin(st.ilvtab), std::end(st.ilvtab), tab);
-  const int ok = keepback(st);
-  std::copy(std::begin(tab), std::end(tab), st.ilvtab);
-  st.curcyl = cyl;
-  st.curhead = head;
-  st.cursec = sec;
-  st.curbuf = buf;
+  int ok = 0;
+  {
+    PosRegs regs(st);
+    ilvent tab[kIlvMax];
+    std::copy(std::begin(st.ilvtab), std::end(st.ilvtab), tab);
+    ok = keepback(st);
+    std::copy(std::begin(tab), std::end(tab), st.ilvtab);
+  }
   if (ok == 1) return 1;
   errf(st, "\aCan't keep a copy beside the disk of unit %d while an earlier one waits to be put back\n",
        int(st.curunit));
@@ -241,17 +239,13 @@ int keeptrk(State& st) {
   uint8_t* p = b.data() + kHead;
   w16l(p, uint16_t(cyl));
   p[2] = head;
-  // The table the copy belongs to; the caller's registers and buffer stay.
+  // The table the copy belongs to (zeros when block 0 does not read); the
+  // caller's registers and buffer stay.
   {
-    uint8_t* const buf = st.curbuf;
-    const uint8_t sec = st.cursec;
-    // Zeros when block 0 does not read: no table to hold the copy to.
+    PosRegs regs(st);
     if (!rdsec0(st, p + 4)) std::memset(p + 4, 0, kSecLen);
-    st.curcyl = cyl;
-    st.curhead = head;
-    st.cursec = sec;
-    st.curbuf = buf;
   }
+
   uint8_t* tab = p + 4 + kSecLen;
   for (uint16_t k = 0; k < n; ++k) {
     tab[2 * k] = st.ilvtab[k].flag;
