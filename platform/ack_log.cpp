@@ -39,8 +39,17 @@ void AckLog::line(char phase, char op, const std::string& image, int64_t block, 
   std::string s(head, size_t(n));
   s += image;
   s += '\n';
-  // One write per line, so a kill leaves whole lines (O_APPEND).
-  [[maybe_unused]] ssize_t r = ::write(fd_, s.data(), s.size());
+  // One write per line, so a kill leaves whole lines (O_APPEND). A signal
+  // (Ctrl-C) while the write waits on a full pipe must not lose the line:
+  // the write is repeated after EINTR, and a short one goes on.
+  const char* p = s.data();
+  size_t left = s.size();
+  while (left > 0) {
+    ssize_t r = ::write(fd_, p, left);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return; // a test hook: nothing to report to
+    p += r, left -= size_t(r);
+  }
 }
 
 namespace {
