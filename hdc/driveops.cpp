@@ -55,16 +55,21 @@ uint16_t hdfmttrk(State& st) {
   outb(st, st.hpsc, static_cast<uint8_t>(n));
   outb(st, st.hpsec, st.gapreg);
   outb(st, st.hpcsr, kCmdFormat);
-  // The data block follows the command at once: the table, then zeros.
+  // The data block follows the command at once: the table, then zeros,
+  // sent as one string of the data port.
   PortBus& bus = *st.bus;
   const uint16_t dat = st.hpdat;
   const int size = st.secsize;
-  int sent = 0;
-  for (int k = 0; k < n && k < kIlvMax && sent + 2 <= size; ++k, sent += 2) {
-    outb(bus, dat, st.ilvtab[k].flag);
-    outb(bus, dat, st.ilvtab[k].sec);
+  uint8_t table[2 * kIlvMax] = {};
+  int len = 0;
+  for (int k = 0; k < n && k < kIlvMax && len + 2 <= size; ++k) {
+    table[len++] = st.ilvtab[k].flag;
+    table[len++] = st.ilvtab[k].sec;
   }
-  for (; sent < size; ++sent) outb(bus, dat, 0x00);
+  bus.outs(dat, table, size_t(len));
+  static const uint8_t zeros[512] = {};
+  for (int left = size - len; left > 0; left -= int(sizeof zeros))
+    bus.outs(dat, zeros, size_t(std::min(left, int(sizeof zeros))));
   bool to = false;
   uint8_t s = hdwait(st, &to);
   if (!to && (s & kTrouble)) hdstat(st);
@@ -75,11 +80,7 @@ uint16_t hdwrite(State& st) {
   if (!hdload(st)) return st.hderrno;
   outb(st, st.hpcsr, kCmdWrite);
   // All the data goes before any look at the status.
-  PortBus& bus = *st.bus;
-  const uint16_t dat = st.hpdat;
-  const uint8_t* p = st.curbuf;
-  const uint8_t* end = p + st.secsize;
-  while (p != end) outb(bus, dat, *p++);
+  st.bus->outs(st.hpdat, st.curbuf, st.secsize);
   bool to = false;
   uint8_t s = hdwait(st, &to);
   if (!to && (s & kTrouble)) hdstat(st);
@@ -94,11 +95,7 @@ uint16_t hdread(State& st) {
   if (to) return st.hderrno; // curbuf keeps what it held
   // The transfer comes before the decode, so corrected data (code 7) is
   // delivered, and a failed read leaves whatever the data register gave.
-  PortBus& bus = *st.bus;
-  const uint16_t dat = st.hpdat;
-  uint8_t* p = st.curbuf;
-  uint8_t* end = p + st.secsize;
-  while (p != end) *p++ = inb(bus, dat);
+  st.bus->ins(st.hpdat, st.curbuf, st.secsize);
   if (inb(st, st.hpcsr) & (kStCorr | kStErr)) hdstat(st);
   return st.hderrno;
 }

@@ -7,9 +7,16 @@
 // implementation (as a controller's sector buffer behind its data
 // register). Every other access, and the byte after the window, goes to
 // the implementation. A bus that drives real ports never opens one.
+//
+// ins() and outs() are the string forms (as rep insb and rep outsb): n
+// accesses of one port, in order, with the same effect as n calls of
+// in() or out(). The part that falls in the window is one copy.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace rz {
 
@@ -37,6 +44,29 @@ class PortBus {
       return;
     }
     port_out(port, value);
+  }
+  void ins(uint16_t port, uint8_t* buf, size_t n) {
+    while (n) {
+      if (port == win_port_ && win_.rd != win_.rd_end) {
+        const size_t k = std::min(n, size_t(win_.rd_end - win_.rd));
+        std::memcpy(buf, win_.rd, k);
+        win_.rd += k, buf += k, n -= k;
+      } else {
+        *buf++ = port_in(port), --n;
+      }
+    }
+  }
+  void outs(uint16_t port, const uint8_t* buf, size_t n) {
+    while (n) {
+      if (port == win_port_ && win_.wr != win_.wr_end) {
+        const size_t k = std::min(n, size_t(win_.wr_end - win_.wr));
+        std::memcpy(win_.wr, buf, k);
+        win_.wr += k, buf += k, n -= k;
+        if (win_.wr == win_.wr_end) window_filled();
+      } else {
+        port_out(port, *buf++), --n;
+      }
+    }
   }
 
  protected:

@@ -60,5 +60,42 @@ TEST(PortBus, WithNoWindowEveryAccessReachesTheImplementation) {
   EXPECT_EQ(bus.log, "in 65535;out 65535=1;");
 }
 
+// The string forms against n single accesses: the same bytes, the same
+// calls into the implementation, the same window left, whether the
+// transfer falls inside the window, runs past its end or finds none.
+TEST(PortBus, StringTransfersDoWhatTheSingleAccessesDo) {
+  struct Row {
+    const char* name;
+    uint16_t window_port;
+    int window, n;
+  };
+  const Row rows[] = {
+      {"inside the window", 0x300, 4, 3},
+      {"exactly the window", 0x300, 4, 4},
+      {"past the window's end", 0x300, 2, 4},
+      {"no window open", 0x300, 0, 3},
+      {"a bus without a window", 0xFFFF, 0, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WindowBus one(row.window_port), str(row.window_port);
+    one.open_read(row.window), str.open_read(row.window);
+    uint8_t a[4] = {}, b[4] = {};
+    for (int i = 0; i < row.n; ++i) a[i] = one.in(0x300);
+    str.ins(0x300, b, size_t(row.n));
+    EXPECT_EQ(std::vector<uint8_t>(a, a + 4), std::vector<uint8_t>(b, b + 4));
+    EXPECT_EQ(str.log, one.log);
+    EXPECT_EQ(str.in(0x300), one.in(0x300)); // the window is left where the loop leaves it
+
+    WindowBus wone(row.window_port), wstr(row.window_port);
+    wone.open_write(row.window), wstr.open_write(row.window);
+    const uint8_t data[4] = {1, 2, 3, 4};
+    for (int i = 0; i < row.n; ++i) wone.out(0x300, data[i]);
+    wstr.outs(0x300, data, size_t(row.n));
+    EXPECT_EQ(wstr.log, wone.log); // "filled" once, at the same place
+    EXPECT_EQ(std::vector<uint8_t>(wstr.buf, wstr.buf + 4), std::vector<uint8_t>(wone.buf, wone.buf + 4));
+  }
+}
+
 } // namespace
 } // namespace rz
