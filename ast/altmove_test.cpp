@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -276,7 +278,8 @@ TEST(Altmove, AFailedUndoLeavesBlockZeroAndTheCopyForTheNextStart) {
 }
 
 // The save stopped dead before each of its writes and formats in turn,
-// then the program started again: block 0 and the alternates agree at
+// and inside each (half its data landed, as a kill in the middle of a copy
+// into the image leaves it), then the program started again: block 0 and the alternates agree at
 // every point (the old table with its data, or the new one with its), and
 // the marked track has its data.
 TEST(Altmove, KilledAtEveryWriteOfTheSaveTheDiskAgreesWithItsRecord) {
@@ -303,31 +306,46 @@ TEST(Altmove, KilledAtEveryWriteOfTheSaveTheDiskAgreesWithItsRecord) {
     total = bus.nchange;
   }
   ASSERT_GT(total, 20); // moves, the record, a track marked and written back
-  for (int n = 1; n <= total; ++n) {
-    SCOPED_TRACE("stopped before write or format " + std::to_string(n) + " of " + std::to_string(total));
-    AstRig r;
-    prepared(r);
-    {
-      FaultBus bus(r.st);
-      bus.kill_at = n;
-      EXPECT_THROW(astsave(r.st), Killed);
-    }
-    ASSERT_EQ(r.restart(), 1);
-    const std::vector<astent> t = r.table();
-    const bool published = t.size() == olds.size() + 1;
-    EXPECT_EQ(t, published ? sorted({olds[0], olds[1], add}) : olds);
-    for (size_t i = 0; i < olds.size(); ++i) EXPECT_EQ(altof(r, olds[i]), pattern(40 + int(i))) << i;
-    if (published) {
-      EXPECT_EQ(altof(r, add), pattern(101));
-    }
-    for (uint8_t s = 0; s < 17; ++s)
-      if (s != add.sec || !published) {
-        Bytes got;
-        EXPECT_EQ(r.get(3, 1, s, &got), 0) << int(s);
-        EXPECT_EQ(got, pattern(100 + s)) << int(s);
+  for (int n = 1; n <= total; ++n)
+    for (bool inside : {false, true}) {
+      SCOPED_TRACE(std::string(inside ? "stopped inside" : "stopped before") + " write or format " +
+                   std::to_string(n) + " of " + std::to_string(total));
+      AstRig r;
+      prepared(r);
+      {
+        FaultBus bus(r.st);
+        if (inside) {
+          // Half the sector written, or half the track's fill laid down.
+          bus.tear_at = n;
+          bus.torn = [&](const FaultBus::Cut& c) {
+            const int64_t block = (int64_t(c.cyl) * 4 + c.head) * 17 + (c.format ? 0 : c.sec);
+            const std::vector<uint8_t> fill(17 * 256, 0xE5);
+            const int fd = ::open(r.img.c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_GT(::pwrite(fd, c.format ? fill.data() : c.data.data(), c.format ? fill.size() : 256, block * 512), 0);
+            ::close(fd);
+          };
+        } else {
+          bus.kill_at = n;
+        }
+        EXPECT_THROW(astsave(r.st), Killed);
       }
-    EXPECT_FALSE(std::filesystem::exists(r.img + ".keep"));
-  }
+      ASSERT_EQ(r.restart(), 1);
+      const std::vector<astent> t = r.table();
+      const bool published = t.size() == olds.size() + 1;
+      EXPECT_EQ(t, published ? sorted({olds[0], olds[1], add}) : olds);
+      for (size_t i = 0; i < olds.size(); ++i) EXPECT_EQ(altof(r, olds[i]), pattern(40 + int(i))) << i;
+      if (published) {
+        EXPECT_EQ(altof(r, add), pattern(101));
+      }
+      for (uint8_t s = 0; s < 17; ++s)
+        if (s != add.sec || !published) {
+          Bytes got;
+          EXPECT_EQ(r.get(3, 1, s, &got), 0) << int(s);
+          EXPECT_EQ(got, pattern(100 + s)) << int(s);
+        }
+      EXPECT_FALSE(std::filesystem::exists(r.img + ".keep"));
+    }
 }
 
 // What is kept beside the disk and cannot be trusted is reported, never

@@ -93,10 +93,27 @@ int altsback(State& st, const std::vector<uint8_t>& b) {
     keepdrop(st);
     return 1;
   }
-  if (std::memcmp(rec.data(), before, kSecLen) != 0) {
-    errf(st, "Dropped the alternates kept beside the disk: block 0 holds another table\n");
-    keepdrop(st);
-    return 1;
+  // A record write cut off inside the sector leaves every byte of block 0
+  // the one of the record before or of the record after: the record
+  // before goes back too.
+  bool torn = false;
+  for (size_t i = 0; i < kSecLen; ++i) {
+    if (rec[i] == before[i]) continue;
+    if (rec[i] != after[i]) {
+      errf(st, "Dropped the alternates kept beside the disk: block 0 holds another table\n");
+      keepdrop(st);
+      return 1;
+    }
+    torn = true;
+  }
+  if (torn) {
+    std::memcpy(rec.data(), before, kSecLen);
+    atblk(st, 0, rec.data());
+    if (hdwrite(st)) {
+      hderror(st, 0);
+      errf(st, "\aCan't put back the alternates kept beside the disk\n");
+      return 0;
+    }
   }
   const uint8_t* p = after + kSecLen;
   for (uint16_t k = 0; k < n; ++k, p += 4 + kSecLen) {
@@ -155,11 +172,21 @@ int trackback(State& st, const std::vector<uint8_t>& b) {
   std::vector<bool> flagged(n), rewrite(n);
   for (uint16_t k = 0; k < n; ++k) flagged[tab[2 * k + 1]] = (tab[2 * k] & kIdBadBlock) != 0;
   // What the track holds now: a sector with the kept data is done, one
-  // with the format's filler still waits for its data, one with other
-  // data was written since and stays; one that does not read means the
-  // format itself must be done again.
+  // with the format's filler still waits for its data (in part, when the
+  // interruption came inside its write or the format's fill: every byte
+  // is then the kept one or the filler), one with other data was written
+  // since and stays; one that does not read means the format itself must
+  // be done again.
   bool reformat = false, any = false;
-  const std::vector<uint8_t> filler(kSecLen, 0xE5);
+  const auto waiting = [](const uint8_t* cur, const uint8_t* kept) {
+    bool differs = false;
+    for (size_t i = 0; i < kSecLen; ++i) {
+      if (cur[i] == kept[i]) continue;
+      if (cur[i] != 0xE5) return false;
+      differs = true;
+    }
+    return differs;
+  };
   for (uint8_t s = 0; s < n; ++s) {
     if (flagged[s]) continue; // its data lives in its alternate
     uint8_t* cur = now.data() + size_t(s) * kSecLen;
@@ -171,7 +198,7 @@ int trackback(State& st, const std::vector<uint8_t>& b) {
     if (!readok(hdread(st))) {
       reformat = true;
       std::memcpy(cur, kept, kSecLen);
-    } else if (std::memcmp(cur, kept, kSecLen) != 0 && std::memcmp(cur, filler.data(), kSecLen) == 0) {
+    } else if (waiting(cur, kept)) {
       std::memcpy(cur, kept, kSecLen);
       rewrite[s] = any = true;
     }

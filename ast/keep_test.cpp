@@ -45,6 +45,15 @@ TEST(Keeptrk, ANextStartPutsBackOnlyWhatTheInterruptionLeftUndone) {
          }
        },
        back, false},
+      {"stopped inside a sector's write-back (its first half written)",
+       [&](AstRig& r) {
+         r.format(20, 1, l);
+         Bytes half(512, 0xE5);
+         const Bytes d = pattern(seed(6));
+         std::copy(d.begin(), d.begin() + 256, half.begin());
+         ASSERT_EQ(r.put(20, 1, 6, half), 0);
+       },
+       back, false},
       {"a sector written since by another tool",
        [&](AstRig& r) {
          r.format(20, 1, l);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -76,7 +77,19 @@ class FaultBus : public PortBus {
     if (port == st_.hpcl) cl_ = v;
     if (port == st_.hpch) ch_ = v;
     if (port == st_.hpsdh) sdh_ = v;
-    if (port == st_.hpcsr && (v == 0x30 || v == 0x50) && ++nchange == kill_at) throw Killed{};
+    if (port == st_.hpsec) sec_ = v;
+    if (port == st_.hpcsr && (v == 0x30 || v == 0x50)) {
+      if (++nchange == kill_at) throw Killed{};
+      if (nchange == tear_at) cut_ = Cut{cl_ | ch_ << 8, sdh_ & 0x0F, sec_, v == 0x50, {}}, tearing_ = true;
+    }
+    if (tearing_ && port == st_.hpdat) {
+      cut_.data.push_back(v);
+      if (cut_.data.size() == 512) {
+        tearing_ = false;
+        if (torn) torn(cut_);
+        throw Killed{};
+      }
+    }
     inner_.out(port, v);
     if (port != st_.hpcsr) return;
     if (v == 0x50) {
@@ -94,13 +107,24 @@ class FaultBus : public PortBus {
   bool garble = false;        // the failing format also lays down wrong IDs
   int kill_at = 0;            // the write or format (from 1) never sent
   int nchange = 0;            // writes and formats sent or stopped so far
+  // The write or format (from 1) that the program dies inside, its data
+  // landed in part: `torn` puts that part into the image, then Killed is
+  // thrown as the last data byte would go.
+  struct Cut {
+    int cyl, head, sec;
+    bool format;
+    std::vector<uint8_t> data; // what the command would have written
+  };
+  int tear_at = 0;
+  std::function<void(const Cut&)> torn;
 
  private:
   State& st_;
   PortBus& inner_;
-  bool faulting_ = false, garbling_ = false;
+  bool faulting_ = false, garbling_ = false, tearing_ = false;
   int ndata_ = 0;
-  uint8_t cl_ = 0, ch_ = 0, sdh_ = 0;
+  uint8_t cl_ = 0, ch_ = 0, sdh_ = 0, sec_ = 0;
+  Cut cut_{};
   int nformat = 0, nwrite = 0;
 };
 
