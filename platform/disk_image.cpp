@@ -123,16 +123,19 @@ std::string DiskImage::load(Access access) {
       if (!bad.empty())
         return why(tpath, "cylinder " + std::to_string(c) + " head " + std::to_string(h) + ": " + bad);
     }
+  data_ = MappedFile(io_, fd_, size_t(g.image_bytes()), rw);
   return {};
 }
 
 DiskImage::~DiskImage() {
   save_counts(); // a failure shows at the machine's closing note, or not at all
+  data_ = MappedFile(); // the mapping holds the file (and its lock) until it goes
   if (trk_fd_ >= 0) io_.close(trk_fd_);
   if (fd_ >= 0) io_.close(fd_); // closing drops the lock
 }
 
 int DiskImage::read_sector(int cyl, int head, int sec, uint8_t* buf) {
+  if (data_.read(size_t(block(cyl, head, sec) * kSectorSize), buf, kSectorSize)) return 0;
   const int64_t track = block(cyl, head, 0) / kSectorsPerTrack;
   if (track != cache_track_) {
     cache_.resize(kTrackBytes);
@@ -151,7 +154,8 @@ int DiskImage::write_sector(int cyl, int head, int sec, const uint8_t* buf) {
   const int64_t b = block(cyl, head, sec);
   uint64_t hash = ack_ ? sector_hash(buf) : 0;
   if (ack_) ack_->begin('W', path_, b, 1, hash);
-  int err = write_all(io_, fd_, buf, kSectorSize, off_t(b * kSectorSize));
+  int err = data_.write(size_t(b * kSectorSize), buf, kSectorSize) ? 0
+                                                                    : write_all(io_, fd_, buf, kSectorSize, off_t(b * kSectorSize));
   if (b / kSectorsPerTrack == cache_track_) {
     if (err)
       cache_track_ = -1; // the file holds what it holds now
@@ -167,7 +171,9 @@ int DiskImage::format_track(int cyl, int head, const TrackFormat& t) {
   const int64_t b = block(cyl, head, 0);
   uint64_t hash = ack_ ? sector_hash(fill.data()) : 0;
   if (ack_) ack_->begin('F', path_, b, kSectorsPerTrack, hash);
-  int err = write_all(io_, fd_, fill.data(), fill.size(), off_t(b * kSectorSize));
+  int err = data_.fill(size_t(b * kSectorSize), kFormatFill, fill.size())
+                ? 0
+                : write_all(io_, fd_, fill.data(), fill.size(), off_t(b * kSectorSize));
   if (b / kSectorsPerTrack == cache_track_) cache_track_ = -1;
   uint8_t rec[kTrackRecordSize];
   encode_track(t, rec);

@@ -15,6 +15,7 @@
 
 #include "platform/disk_defs.h"
 #include "platform/file_io.h"
+#include "platform/mapped_file.h"
 #include "platform/track_format.h"
 
 namespace rz {
@@ -100,9 +101,13 @@ class DiskImage {
   bool counts_changed_ = false;
   std::vector<TrackFormat> tracks_;
   AckLog* ack_ = nullptr;
-  // The data of the track read last, so that a pass over a track reads the
-  // file once, as a controller reads a track in one turn. Every write goes
-  // to the file first and then into this copy; a failed write drops it.
+  // The data bytes through a shared mapping; what it cannot reach goes
+  // through the file calls below.
+  MappedFile data_;
+  // The data of the track read last by the file calls, so that a pass over
+  // a track reads the file once, as a controller reads a track in one
+  // turn. Every write goes to the file first and then into this copy; a
+  // failed write drops it.
   std::vector<uint8_t> cache_;
   int64_t cache_track_ = -1; // linear track held, or -1
 };

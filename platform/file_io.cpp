@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +40,11 @@ class PosixIo final : public FileIo {
     return 0;
   }
   int unlink(const char* path) override { return ::unlink(path); }
+  void* map(int fd, size_t n, bool writable) override {
+    void* p = ::mmap(nullptr, n, PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED, fd, 0);
+    return p == MAP_FAILED ? nullptr : p;
+  }
+  void unmap(void* at, size_t n) override { ::munmap(at, n); }
 };
 
 constexpr const char* kTempMark = ".tmp-";

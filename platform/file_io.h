@@ -31,6 +31,11 @@ class FileIo {
   // A rename that fails with EEXIST instead of replacing a file at `to`.
   virtual int rename_noreplace(const char* from, const char* to) = 0;
   virtual int unlink(const char* path) = 0;
+  // A shared mapping of the first n bytes of fd (read-only unless
+  // writable), or null when the file is to be reached by pread and pwrite
+  // alone (the default).
+  virtual void* map(int /*fd*/, size_t /*n*/, bool /*writable*/) { return nullptr; }
+  virtual void unmap(void* /*at*/, size_t /*n*/) {}
 };
 
 // The real file system.

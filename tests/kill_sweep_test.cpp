@@ -1,6 +1,7 @@
 // Nothing lost, whatever ends a session. A disk with files on every unit
 // and saved table entries; then sessions killed before each of their file
-// writes, or ended by a signal at the prompt or by a closed output. After
+// writes and before and after each sector they write, or ended by a signal
+// at the prompt or by a closed output. After
 // each, a new session starts on the disk and leaves; the disk must load,
 // and every sector the session was not itself rewriting must read as the
 // companion driver read it before.
@@ -100,6 +101,16 @@ ChildSpec program(const std::string& dir, const std::string& disk0, const std::s
   c.args = {"--disk0", disk0};
   c.cwd = dir;
   c.input = kSetup + commands;
+  return c;
+}
+
+// A session of the sweep: with the acknowledgement log on, whose lines the
+// program writes just before and just after each sector write and track
+// format. Sectors go to the image through a mapping, without a system
+// call, so those lines are the points before and after each of them.
+ChildSpec swept(const std::string& dir, const std::string& disk0, const std::string& commands) {
+  ChildSpec c = program(dir, disk0, commands);
+  c.args.insert(c.args.end(), {"--ack-log", "ack.log"});
   return c;
 }
 
@@ -286,7 +297,7 @@ TEST(KillSweep, NoSectorIsLostWhereverTheSessionIsKilled) {
     // A whole run under strace lists the file writes.
     TempDir counting;
     copy_disks(base.dir.path(), counting.path());
-    const CallTrace trace = trace_file_calls(program(counting.path(), sc.disk0, sc.commands));
+    const CallTrace trace = trace_file_calls(swept(counting.path(), sc.disk0, sc.commands));
     ASSERT_EQ(trace.failure, "");
     ASSERT_EQ(not_ok("the counting run", trace.run), "");
     std::vector<KillPoint> points = pick_points(trace.calls, budget());
@@ -297,7 +308,7 @@ TEST(KillSweep, NoSectorIsLostWhereverTheSessionIsKilled) {
       try {
         TempDir work;
         copy_disks(base.dir.path(), work.path());
-        const ChildSpec spec = program(work.path(), sc.disk0, sc.commands);
+        const ChildSpec spec = swept(work.path(), sc.disk0, sc.commands);
         const bool kill = points[i].nth > 0;
         const ChildResult r = kill ? run_killed(spec, points[i]) : run_child(spec);
         std::string end = kill ? "" : not_ok("the session", r);

@@ -1,8 +1,12 @@
 #include "tests/support/faulty_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace rz::test {
 
@@ -51,6 +55,24 @@ ssize_t FaultyIo::pwrite(int fd, const void* buf, size_t n, off_t off) {
     return posix_io().pwrite(fd, buf, n / 2, off);
   }
   return fail(f->err);
+}
+
+void* FaultyIo::map(int fd, size_t n, bool writable) {
+  auto* base = static_cast<uint8_t*>(posix_io().map(fd, n, writable));
+  if (!base) return nullptr;
+  // An empty file mapped over a range: every access to it faults.
+  const int hole = ::memfd_create("faulty-io-hole", MFD_CLOEXEC);
+  const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+  for (const Fault& f : faults) {
+    if ((f.call != kPread && f.call != kPwrite) || f.times == 0 || !paths_[fd].ends_with(f.file)) continue;
+    const size_t from = size_t(f.from) / page * page;
+    const size_t to = std::min(n, f.to < 0 ? n : size_t(f.to));
+    if (hole < 0 || from >= to) continue;
+    const size_t len = (to - from + page - 1) / page * page;
+    ::mmap(base + from, len, PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED | MAP_FIXED, hole, 0);
+  }
+  if (hole >= 0) ::close(hole);
+  return base;
 }
 
 int FaultyIo::fsync(int fd) {

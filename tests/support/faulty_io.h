@@ -40,6 +40,11 @@ class FaultyIo final : public FileIo {
   int rename(const char* from, const char* to) override;
   int rename_noreplace(const char* from, const char* to) override;
   int unlink(const char* path) override { return posix_io().unlink(path); }
+  // The real mapping, where the pages that a pread or pwrite fault reaches
+  // give SIGBUS, as a page that cannot be read in or given blocks does:
+  // the image then turns to the file calls, which fail as the fault says.
+  void* map(int fd, size_t n, bool writable) override;
+  void unmap(void* at, size_t n) override { posix_io().unmap(at, n); }
 
   std::vector<Fault> faults;
   int failed = 0; // calls failed so far

@@ -1,0 +1,154 @@
+#include "platform/mapped_file.h"
+
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+namespace rz {
+namespace {
+
+// The copy in progress through a mapping: a SIGBUS inside [lo, hi) jumps
+// back to it, any other goes to whoever handled SIGBUS before.
+struct Guard {
+  sigjmp_buf* jump = nullptr;
+  const uint8_t* lo = nullptr;
+  const uint8_t* hi = nullptr;
+};
+thread_local Guard t_guard;
+struct sigaction g_before;
+
+void on_sigbus(int sig, siginfo_t* info, void* context) {
+  const auto* at = static_cast<const uint8_t*>(info->si_addr);
+  Guard& g = t_guard;
+  if (g.jump && at >= g.lo && at < g.hi) siglongjmp(*g.jump, 1);
+  // Not a fault of ours: the disposition from before takes it.
+  if (g_before.sa_flags & SA_SIGINFO) {
+    if (g_before.sa_sigaction) return g_before.sa_sigaction(sig, info, context);
+  } else if (g_before.sa_handler != SIG_DFL && g_before.sa_handler != SIG_IGN) {
+    return g_before.sa_handler(sig);
+  }
+  ::sigaction(SIGBUS, &g_before, nullptr); // the faulting access repeats under it
+}
+
+void install_guard() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction sa {};
+    sa.sa_sigaction = on_sigbus;
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER; // a jump out leaves SIGBUS unblocked
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGBUS, &sa, &g_before);
+  });
+}
+
+// The bytes a file may hold under the process's file-size limit.
+size_t size_limit() {
+  struct rlimit r {};
+  if (::getrlimit(RLIMIT_FSIZE, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  return size_t(r.rlim_cur);
+}
+
+} // namespace
+
+MappedFile::MappedFile(FileIo& io, int fd, size_t size, bool writable) : io_(&io), writable_(writable) {
+  if (size == 0) return;
+  void* p = io.map(fd, size, writable);
+  if (!p) return;
+  install_guard();
+  base_ = static_cast<uint8_t*>(p);
+  len_ = size;
+  usable_ = std::min(size, size_limit());
+  broken_.assign((size + kChunk - 1) / kChunk, false);
+}
+
+MappedFile::~MappedFile() { release(); }
+
+MappedFile& MappedFile::operator=(MappedFile&& o) noexcept {
+  if (this == &o) return *this;
+  release();
+  io_ = o.io_, base_ = o.base_, len_ = o.len_, usable_ = o.usable_, writable_ = o.writable_;
+  broken_ = std::move(o.broken_);
+  std::copy(o.resident_, o.resident_ + kResident, resident_);
+  o.base_ = nullptr, o.len_ = o.usable_ = 0;
+  return *this;
+}
+
+void MappedFile::release() {
+  if (base_) io_->unmap(base_, len_);
+  base_ = nullptr;
+}
+
+bool MappedFile::read(size_t off, void* dst, size_t n) { return copy(Op::read, off, dst, nullptr, 0, n); }
+bool MappedFile::write(size_t off, const void* src, size_t n) { return copy(Op::write, off, nullptr, src, 0, n); }
+bool MappedFile::fill(size_t off, uint8_t byte, size_t n) { return copy(Op::fill, off, nullptr, nullptr, byte, n); }
+
+namespace {
+
+// One copy into or out of the mapping with SIGBUS caught: false when it
+// faulted.
+bool guarded(uint8_t* at, void* mem, const void* src, int byte, size_t n) {
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) {
+    t_guard = Guard{};
+    sigset_t bus;
+    sigemptyset(&bus);
+    sigaddset(&bus, SIGBUS);
+    ::sigprocmask(SIG_UNBLOCK, &bus, nullptr);
+    return false;
+  }
+  t_guard = Guard{&jump, at, at + n};
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (mem)
+    std::memcpy(mem, at, n);
+  else if (src)
+    std::memcpy(at, src, n);
+  else
+    std::memset(at, byte, n);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  t_guard = Guard{};
+  return true;
+}
+
+} // namespace
+
+bool MappedFile::copy(Op op, size_t off, void* mem, const void* src, uint8_t byte, size_t n) {
+  if (!base_ || n == 0 || off > usable_ || n > usable_ - off) return false;
+  if (op != Op::read && !writable_) return false;
+  const size_t first = off / kChunk, last = (off + n - 1) / kChunk;
+  for (size_t c = first; c <= last; ++c)
+    if (broken_[c]) return false;
+  touch(off, n);
+  if (guarded(base_ + off, op == Op::read ? mem : nullptr, op == Op::write ? src : nullptr, byte, n)) return true;
+  // The access faulted: these chunks belong to the file calls now.
+  for (size_t c = first; c <= last; ++c) broken_[c] = true;
+  return false;
+}
+
+void MappedFile::touch(size_t off, size_t n) {
+  for (long c = long(off / kChunk); c <= long((off + n - 1) / kChunk); ++c) {
+    if (resident_[0] == c) continue;
+    int at = 1;
+    while (at < kResident && resident_[at] != c) ++at;
+    if (at == kResident) {
+      // A new chunk: the oldest leaves the page tables. Its pages stay in
+      // the page cache, dirty ones still to be written back.
+      const long old = resident_[kResident - 1];
+      if (old >= 0) {
+        const size_t from = size_t(old) * kChunk;
+        ::madvise(base_ + from, std::min(kChunk, len_ - from), MADV_DONTNEED);
+      }
+      at = kResident - 1;
+    }
+    std::copy_backward(resident_, resident_ + at, resident_ + at + 1);
+    resident_[0] = c;
+  }
+}
+
+} // namespace rz

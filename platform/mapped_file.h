@@ -1,0 +1,66 @@
+// A file's bytes reached through a shared mapping, so that a sector moves
+// in and out of the page cache with one copy and no system call. A store
+// into a shared mapping is in the file's page cache at once: a killed
+// process loses nothing it stored, as with pwrite, and fsync flushes it.
+//
+// Only a few chunks of the mapping stay resident at a time (the rest are
+// dropped from this process's page tables, never from the page cache), so
+// memory stays flat whatever the file's size.
+//
+// Whatever the mapping cannot do is left to the caller's file calls, which
+// then report the cause as they always have: a range outside the mapped
+// part (the file-size limit, RLIMIT_FSIZE, is honoured by mapping no byte
+// past it) or a chunk where an access faulted (SIGBUS: a full host disk,
+// an I/O error reading a page in, a file cut short by someone else). Such
+// a chunk goes to the file calls from then on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/file_io.h"
+
+namespace rz {
+
+class MappedFile {
+ public:
+  MappedFile() = default;
+  // Maps the first `size` bytes of fd, for writing too when `writable`.
+  // When the file cannot be mapped every call gives false.
+  MappedFile(FileIo& io, int fd, size_t size, bool writable);
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  MappedFile(MappedFile&& o) noexcept { *this = static_cast<MappedFile&&>(o); }
+  MappedFile& operator=(MappedFile&& o) noexcept;
+
+  bool mapped() const { return base_ != nullptr; }
+  // Each copies n bytes at off through the mapping: true when done,
+  // false when the caller must use the file calls (nothing is known of
+  // the range then: a faulted store may have landed in part).
+  bool read(size_t off, void* dst, size_t n);
+  bool write(size_t off, const void* src, size_t n);
+  bool fill(size_t off, uint8_t byte, size_t n);
+
+  static constexpr size_t kChunk = size_t(1) << 20;
+  static constexpr int kResident = 4; // chunks kept in the page tables
+
+ private:
+  enum class Op { read, write, fill };
+  bool copy(Op op, size_t off, void* mem, const void* src, uint8_t byte, size_t n);
+  // Makes the chunks of [off, off + n) the most recent, dropping the
+  // oldest resident ones from the page tables.
+  void touch(size_t off, size_t n);
+  void release();
+
+  FileIo* io_ = nullptr;
+  uint8_t* base_ = nullptr;
+  size_t len_ = 0;    // the whole mapping
+  size_t usable_ = 0; // the part below the file-size limit
+  bool writable_ = false;
+  std::vector<bool> broken_;                 // chunks left to the file calls
+  long resident_[kResident] = {-1, -1, -1, -1}; // chunk numbers, most recent first
+};
+
+} // namespace rz

@@ -1,0 +1,135 @@
+// The image's bytes through a shared mapping: what goes in is in the file
+// at once, memory stays flat, and whatever the mapping cannot reach (a
+// file cut short by someone else, the file-size limit) is left to the
+// file calls instead of ending the process.
+#include "platform/mapped_file.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/disk_defs.h"
+#include "platform/disk_image.h"
+#include "tests/support/session.h"
+
+namespace rz::test {
+namespace {
+
+// A file of n bytes of zeros, open for reading and writing.
+struct File {
+  explicit File(size_t n) : path(dir / "f.bin") {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ::ftruncate(fd, off_t(n)) != 0) std::abort();
+  }
+  ~File() { ::close(fd); }
+  TempDir dir;
+  std::string path;
+  int fd = -1;
+};
+
+// The resident size of this process's mappings of `path`, in kB.
+long resident_kb(const std::string& path) {
+  std::ifstream smaps("/proc/self/smaps");
+  long kb = 0;
+  bool ours = false;
+  for (std::string line; std::getline(smaps, line);) {
+    if (line.find('-') != std::string::npos && line.find(' ') < line.size() && isxdigit(line[0]))
+      ours = line.ends_with(path);
+    long n = 0;
+    if (ours && std::sscanf(line.c_str(), "Rss: %ld kB", &n) == 1) kb += n;
+  }
+  return kb;
+}
+
+TEST(MappedFile, WhatGoesThroughItIsInTheFileAndTheOtherWayRound) {
+  File f(3 * MappedFile::kChunk);
+  MappedFile m(posix_io(), f.fd, 3 * MappedFile::kChunk, true);
+  ASSERT_TRUE(m.mapped());
+  const std::vector<uint8_t> a(kSectorSize, 0x6C);
+  // A sector across the boundary of two chunks.
+  const size_t at = MappedFile::kChunk - 100;
+  ASSERT_TRUE(m.write(at, a.data(), a.size()));
+  std::vector<uint8_t> got(kSectorSize);
+  ASSERT_EQ(::pread(f.fd, got.data(), got.size(), off_t(at)), ssize_t(got.size()));
+  EXPECT_EQ(got, a);
+  ASSERT_TRUE(m.fill(2 * MappedFile::kChunk, 0xE5, 8704));
+  ASSERT_EQ(::pread(f.fd, got.data(), got.size(), off_t(2 * MappedFile::kChunk + 8192)), ssize_t(got.size()));
+  EXPECT_EQ(got, std::vector<uint8_t>(kSectorSize, 0xE5));
+  const std::vector<uint8_t> b(kSectorSize, 0x1B);
+  ASSERT_EQ(::pwrite(f.fd, b.data(), b.size(), 4096), ssize_t(b.size()));
+  ASSERT_TRUE(m.read(4096, got.data(), got.size()));
+  EXPECT_EQ(got, b);
+  // Nothing past the end, and no writing through a read-only mapping.
+  EXPECT_FALSE(m.read(3 * MappedFile::kChunk - 10, got.data(), got.size()));
+  MappedFile ro(posix_io(), f.fd, 3 * MappedFile::kChunk, false);
+  EXPECT_TRUE(ro.read(4096, got.data(), got.size()));
+  EXPECT_FALSE(ro.write(4096, a.data(), a.size()));
+}
+
+TEST(MappedFile, APassOverTheWholeFileKeepsOnlyAFewChunksResident) {
+  const size_t size = 24 * MappedFile::kChunk;
+  File f(size);
+  MappedFile m(posix_io(), f.fd, size, true);
+  ASSERT_TRUE(m.mapped());
+  const std::vector<uint8_t> a(kSectorSize, 0x36);
+  for (size_t off = 0; off < size; off += kSectorSize) ASSERT_TRUE(m.write(off, a.data(), a.size()));
+  std::vector<uint8_t> got(kSectorSize);
+  for (size_t off = 0; off < size; off += kSectorSize) ASSERT_TRUE(m.read(off, got.data(), got.size()));
+  // The resident chunks, and the large pages of the cache that reach past
+  // the last of them.
+  EXPECT_LE(resident_kb(f.path), long((MappedFile::kResident + 2) * MappedFile::kChunk / 1024));
+  ASSERT_EQ(::pread(f.fd, got.data(), got.size(), off_t(size / 2)), ssize_t(got.size()));
+  EXPECT_EQ(got, a); // dropped from the page tables, not from the file
+}
+
+// Another process cuts the image short while the session runs: an access
+// there would be SIGBUS. The image reads it by the file calls instead and
+// reports the file shorter than it was; the part still there reads.
+TEST(MappedFile, AnImageCutShortUnderTheSessionIsAFailureNotACrash) {
+  TempDir dir;
+  const std::string path = dir / "d.img";
+  make_image(path, 8, 4);
+  std::string error;
+  auto img = DiskImage::open(path, DiskImage::Access::read_write, posix_io(), &error);
+  ASSERT_TRUE(img) << error;
+  std::vector<uint8_t> buf(kSectorSize, 0x5A);
+  ASSERT_EQ(img->write_sector(7, 3, 16, buf.data()), 0);
+  ASSERT_EQ(::truncate(path.c_str(), off_t(4 * 4 * kTrackBytes)), 0); // cylinders 4 to 7 gone
+  EXPECT_EQ(img->read_sector(7, 3, 16, buf.data()), -1);
+  EXPECT_EQ(img->write_sector(6, 0, 0, buf.data()), 0); // by pwrite, which grows the file again
+  EXPECT_EQ(img->read_sector(1, 0, 0, buf.data()), 0);
+}
+
+// Under a file-size limit nothing is written through the mapping past
+// it: such a write goes to the file calls, which refuse it (EFBIG).
+TEST(MappedFile, NothingPassesTheFileSizeLimit) {
+  TempDir dir;
+  const std::string path = dir / "d.img";
+  make_image(path, 8, 4);
+  struct rlimit was {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+  struct rlimit low = was;
+  low.rlim_cur = 2 * 4 * kTrackBytes + 1000; // inside cylinder 2, head 0
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+  std::string error;
+  auto img = DiskImage::open(path, DiskImage::Access::read_write, posix_io(), &error);
+  std::vector<uint8_t> buf(kSectorSize, 0x5A);
+  const int below = img ? img->write_sector(1, 3, 16, buf.data()) : -2;
+  const int across = img ? img->write_sector(2, 0, 1, buf.data()) : -2;
+  const int past = img ? img->format_track(5, 0, TrackFormat{}) : -2;
+  ::setrlimit(RLIMIT_FSIZE, &was);
+  ASSERT_TRUE(img) << error;
+  EXPECT_EQ(below, 0);
+  EXPECT_EQ(across, EFBIG);
+  EXPECT_EQ(past, EFBIG);
+}
+
+} // namespace
+} // namespace rz::test
