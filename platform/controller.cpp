@@ -6,12 +6,17 @@
 namespace rz {
 
 uint8_t Controller::status() {
-  Drive& d = selected();
   uint8_t s = flags_;
-  if (d.ready()) s |= ST_RDY;
-  // A drive whose heads never settle never shows seek complete.
-  if (d.ready() && d.fault() != DriveFault::seek_error) s |= ST_SC;
-  if (d.write_faulted()) s |= ST_WF;
+  // Read on every poll of a wait: the drive's state in one look.
+  if (const DiskImage* disk = selected().disk()) {
+    switch (disk->spec().fault) {
+      case DriveFault::not_ready: break;
+      // A drive whose heads never settle never shows seek complete.
+      case DriveFault::seek_error: s |= ST_RDY; break;
+      case DriveFault::write_fault: s |= ST_RDY | ST_SC | ST_WF; break;
+      default: s |= ST_RDY | ST_SC; break;
+    }
+  }
   if (w_.rd < w_.rd_end || w_.wr < w_.wr_end) s |= ST_DRQ;
   return s;
 }

@@ -155,17 +155,19 @@ DefectMap::Extra* DefectMap::extra(int cyl, int head, int sector) {
 }
 
 std::vector<Defect> DefectMap::list() const {
-  const size_t n = slots_.size() - size_t(std::count(slots_.begin(), slots_.end(), DefectKind::none));
+  // One pass over the slots, in track order: most of a disk has none.
   std::vector<Defect> out;
-  out.reserve(n);
-  for (int c = 0; c < g_.cylinders; ++c)
-    for (int h = 0; h < g_.heads; ++h)
-      for (size_t k = 0; k < kSlots; ++k)
-        if (DefectKind kind = slots_[slot(c, h) + k]; kind != DefectKind::none) {
-          auto e = extra_.find(slot(c, h) + k);
-          const Extra x = e == extra_.end() ? Extra{} : e->second;
-          out.push_back({c, h, k == 0 ? kAllSectors : int(k) - 1, kind, x.count, x.param});
-        }
+  const size_t per_cyl = size_t(g_.heads) * kSlots;
+  for (auto it = std::find_if(slots_.begin(), slots_.end(), [](DefectKind k) { return k != DefectKind::none; });
+       it != slots_.end();
+       it = std::find_if(it + 1, slots_.end(), [](DefectKind k) { return k != DefectKind::none; })) {
+    const size_t at = size_t(it - slots_.begin());
+    const size_t k = at % kSlots;
+    auto e = extra_.find(at);
+    const Extra x = e == extra_.end() ? Extra{} : e->second;
+    out.push_back({int(at / per_cyl), int(at % per_cyl / kSlots), k == 0 ? kAllSectors : int(k) - 1, *it, x.count,
+                   x.param});
+  }
   return out;
 }
 

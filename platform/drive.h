@@ -14,9 +14,11 @@ class Drive {
  public:
   Drive() = default; // no disk: never ready
   // A null entry is an empty drive; the first entry is in the drive.
-  explicit Drive(std::vector<std::unique_ptr<DiskImage>> cartridges) : carts_(std::move(cartridges)) {}
+  explicit Drive(std::vector<std::unique_ptr<DiskImage>> cartridges)
+      : carts_(std::move(cartridges)), disk_(carts_.empty() ? nullptr : carts_[0].get()) {}
 
-  DiskImage* disk() const { return carts_.empty() ? nullptr : carts_[cur_].get(); }
+  // The cartridge in the drive, or null (asked at every status read).
+  DiskImage* disk() const { return disk_; }
   bool ready() const { return disk() && disk()->spec().fault != DriveFault::not_ready; }
   bool write_faulted() const { return fault() == DriveFault::write_fault; }
   DriveFault fault() const { return disk() ? disk()->spec().fault : DriveFault::none; }
@@ -25,7 +27,9 @@ class Drive {
   // The operator's hands: eject the cartridge, insert the next of the
   // list (after the last, the first again).
   void change() {
-    if (!carts_.empty()) cur_ = (cur_ + 1) % carts_.size();
+    if (carts_.empty()) return;
+    cur_ = (cur_ + 1) % carts_.size();
+    disk_ = carts_[cur_].get();
   }
 
   int cyl = 0;  // the cylinder where the heads stand
@@ -35,6 +39,7 @@ class Drive {
  private:
   std::vector<std::unique_ptr<DiskImage>> carts_;
   size_t cur_ = 0;
+  DiskImage* disk_ = nullptr; // carts_[cur_]
 };
 
 } // namespace rz

@@ -63,6 +63,7 @@ MappedFile::MappedFile(FileIo& io, int fd, size_t size, bool writable) : io_(&io
   if (!p) return;
   install_guard();
   base_ = static_cast<uint8_t*>(p);
+  ::madvise(base_, size, MADV_HUGEPAGE);
   len_ = size;
   usable_ = std::min(size, size_limit());
   broken_.assign((size + kChunk - 1) / kChunk, false);

@@ -43,8 +43,8 @@ class MappedFile {
   bool write(size_t off, const void* src, size_t n);
   bool fill(size_t off, uint8_t byte, size_t n);
 
-  static constexpr size_t kChunk = size_t(1) << 20;
-  static constexpr int kResident = 4; // chunks kept in the page tables
+  static constexpr size_t kChunk = size_t(2) << 20; // a huge page, so that one fault maps it whole
+  static constexpr int kResident = 3; // chunks kept in the page tables
 
  private:
   enum class Op { read, write, fill };
@@ -60,7 +60,7 @@ class MappedFile {
   size_t usable_ = 0; // the part below the file-size limit
   bool writable_ = false;
   std::vector<bool> broken_;                 // chunks left to the file calls
-  long resident_[kResident] = {-1, -1, -1, -1}; // chunk numbers, most recent first
+  long resident_[kResident] = {-1, -1, -1}; // chunk numbers, most recent first
 };
 
 } // namespace rz

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -206,12 +207,16 @@ std::string decode_sidecar(std::istream& in, DiskSpec* out) {
     DiskSpec spec = decode_fields(fields.fields);
     // The list as set_defect would leave it entry by entry, built in one
     // pass: a long list in a hand-made file must not take quadratic time.
-    DefectMap list(spec.geometry);
-    Reader defects(fields.lists, [&](const json& j) { list.set(decode_defect(j, spec.geometry)); });
+    // The map is made at the first entry: most disks have none.
+    std::optional<DefectMap> list;
+    Reader defects(fields.lists, [&](const json& j) {
+      if (!list) list.emplace(spec.geometry);
+      list->set(decode_defect(j, spec.geometry));
+    });
     in.clear();
     in.seekg(0);
     if (!json::sax_parse(in, &defects)) return "not valid JSON"; // changed under us
-    spec.defects = list.list();
+    if (list) spec.defects = list->list();
     *out = std::move(spec);
     return {};
   } catch (const Bad& b) {
