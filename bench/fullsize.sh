@@ -8,10 +8,11 @@
 #
 #   bench/fullsize.sh [BUILD_DIR] [RUNS]     (default: build, 3)
 #
-# Each side runs RUNS times; a ratio is the program's best time over the
-# tool's best (at or below 1.0: no slower). Every run is a process of its
-# own, timed from start to end; peak memory is the largest resident size
-# of any of the program's runs.
+# Both sides work on the same file (the image's data file), in turn, RUNS
+# times each; a ratio is the program's best time over the tool's best (at
+# or below 1.0: no slower). Every run is a process of its own, timed from
+# start to end; peak memory is the largest resident size of any of the
+# program's runs.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$src/build}" && pwd)
@@ -33,37 +34,27 @@ geometries=(
   "1024 16 4 3855:3855:3855:3855:-1"
 )
 
-# Runs a command once; prints "seconds peak-kB". Input on standard input.
+# Runs a command once in the work folder, input on standard input; prints
+# "seconds peak-kB".
 timed() {
-  local t0 t1
+  local input=$1 t0 t1
+  shift
   t0=$(date +%s%N)
-  /usr/bin/time -f '%M' -o "$work/mem" "$@" >/dev/null 2>"$work/err" ||
+  printf '%s' "$input" | (cd "$work" && /usr/bin/time -f '%M' -o "$work/mem" "$@" >/dev/null 2>"$work/err") ||
     { echo "fullsize: failed: $*" >&2; cat "$work/err" >&2; exit 1; }
   t1=$(date +%s%N)
   echo "$(awk "BEGIN{printf \"%.3f\", ($t1 - $t0) / 1e9}") $(tail -1 "$work/mem")"
 }
 
-# The best time of RUNS runs of a command, and the peak memory of any;
-# prints "seconds peak-kB".
-best() {
-  local input=$1 best=999999 peak=0 t m
-  shift
-  for _ in $(seq "$runs"); do
-    read -r t m < <(printf '%s' "$input" | (cd "$work" && timed "$@"))
-    best=$(awk "BEGIN{print ($t < $best) ? $t : $best}")
-    [ "$m" -gt "$peak" ] && peak=$m
-  done
-  echo "$best $peak"
-}
-
 ratio() { awk "BEGIN{printf \"%.2f\", $1 / $2}"; }
+lesser() { awk "BEGIN{print ($1 < $2) ? $1 : $2}"; }
 
 printf '%-9s %8s | %7s %7s %5s | %7s %7s %5s | %7s %7s %5s | %7s\n' geometry MB \
   wrtchk bb-w ratio rdchk bb-r ratio format dd ratio peak-MB
 peak=0
 for g in "${geometries[@]}"; do
   read -r cyls heads alt units <<<"$g"
-  rm -f "$work"/d.img* "$work/ref.img"
+  rm -f "$work"/d.img*
   "$disk" create "$work/d.img" --cylinders "$cyls" --heads "$heads" >/dev/null
   {
     echo "! benchmark drive"
@@ -74,22 +65,29 @@ for g in "${geometries[@]}"; do
   } >"$work/BENCH.CNF"
   setup=$'\n\nBENCH.CNF\n1\n\n\n'
   bytes=$((cyls * heads * 17 * 512))
-  truncate -s "$bytes" "$work/ref.img"
-  # A formatted disk to check, and a file the tools have written once.
-  printf '%s' "${setup}CLEARAST"$'\nFORMAT ALL\nYES\nEXIT\n' | (cd "$work" && timed "$prog" --disk0 d.img) >/dev/null
-  dd if=/dev/zero of="$work/ref.img" bs=8704 count=$((cyls * heads)) conv=notrunc status=none
-
-  read -r t_fmt m1 < <(best "${setup}FORMAT ALL"$'\nYES\nEXIT\n' "$prog" --disk0 d.img)
-  read -r t_wrt m2 < <(best "${setup}WRTCHK ALL"$'\nYES\nEXIT\n' "$prog" --disk0 d.img)
-  read -r t_rd m3 < <(best "${setup}RDCHK ALL"$'\nEXIT\n' "$prog" --disk0 d.img)
-  read -r r_fmt _ < <(best "" dd if=/dev/zero of=ref.img bs=8704 count=$((cyls * heads)) conv=notrunc)
-  read -r r_wrt _ < <(best "" "$badblocks" -w -b 512 -c 17 ref.img)
-  read -r r_rd _ < <(best "" "$badblocks" -b 512 -c 17 ref.img)
-  for m in $m1 $m2 $m3; do [ "$m" -gt "$peak" ] && peak=$m; done
-  gpeak=$(printf '%s\n' "$m1" "$m2" "$m3" | sort -n | tail -1)
+  timed "${setup}CLEARAST"$'\nFORMAT ALL\nYES\nEXIT\n' "$prog" --disk0 d.img >/dev/null
+  # Both sides work on the same file, the image's data file, in turn: the
+  # same bytes in the same page cache. (The tools' writes leave the track
+  # formats alone, so RDCHK still finds every track formatted.)
+  b_fmt=999 b_dd=999 b_wrt=999 b_bbw=999 b_rd=999 b_bbr=999 gpeak=0
+  for _ in $(seq "$runs"); do
+    read -r t m < <(timed "${setup}FORMAT ALL"$'\nYES\nEXIT\n' "$prog" --disk0 d.img)
+    b_fmt=$(lesser "$t" "$b_fmt"); [ "$m" -gt "$gpeak" ] && gpeak=$m
+    read -r t _ < <(timed "" dd if=/dev/zero of=d.img bs=8704 count=$((cyls * heads)) conv=notrunc)
+    b_dd=$(lesser "$t" "$b_dd")
+    read -r t m < <(timed "${setup}WRTCHK ALL"$'\nYES\nEXIT\n' "$prog" --disk0 d.img)
+    b_wrt=$(lesser "$t" "$b_wrt"); [ "$m" -gt "$gpeak" ] && gpeak=$m
+    read -r t _ < <(timed "" "$badblocks" -w -b 512 -c 17 d.img)
+    b_bbw=$(lesser "$t" "$b_bbw")
+    read -r t m < <(timed "${setup}RDCHK ALL"$'\nEXIT\n' "$prog" --disk0 d.img)
+    b_rd=$(lesser "$t" "$b_rd"); [ "$m" -gt "$gpeak" ] && gpeak=$m
+    read -r t _ < <(timed "" "$badblocks" -b 512 -c 17 d.img)
+    b_bbr=$(lesser "$t" "$b_bbr")
+  done
+  [ "$gpeak" -gt "$peak" ] && peak=$gpeak
   printf '%-9s %8.1f | %7s %7s %5s | %7s %7s %5s | %7s %7s %5s | %7.1f\n' "${cyls}x${heads}" \
     "$(awk "BEGIN{print $bytes / 1e6}")" \
-    "$t_wrt" "$r_wrt" "$(ratio "$t_wrt" "$r_wrt")" "$t_rd" "$r_rd" "$(ratio "$t_rd" "$r_rd")" \
-    "$t_fmt" "$r_fmt" "$(ratio "$t_fmt" "$r_fmt")" "$(awk "BEGIN{print $gpeak / 1024}")"
+    "$b_wrt" "$b_bbw" "$(ratio "$b_wrt" "$b_bbw")" "$b_rd" "$b_bbr" "$(ratio "$b_rd" "$b_bbr")" \
+    "$b_fmt" "$b_dd" "$(ratio "$b_fmt" "$b_dd")" "$(awk "BEGIN{print $gpeak / 1024}")"
 done
 echo "peak memory of the program: $((peak / 1024)) MB ($peak kB)"
