@@ -5,20 +5,17 @@
 
 namespace rz {
 
-uint8_t Controller::status() {
-  uint8_t s = flags_;
-  // Read on every poll of a wait: the drive's state in one look.
+void Controller::select() {
+  drive_bits_ = 0;
   if (const DiskImage* disk = selected().disk()) {
     switch (disk->spec().fault) {
       case DriveFault::not_ready: break;
       // A drive whose heads never settle never shows seek complete.
-      case DriveFault::seek_error: s |= ST_RDY; break;
-      case DriveFault::write_fault: s |= ST_RDY | ST_SC | ST_WF; break;
-      default: s |= ST_RDY | ST_SC; break;
+      case DriveFault::seek_error: drive_bits_ = ST_RDY; break;
+      case DriveFault::write_fault: drive_bits_ = ST_RDY | ST_SC | ST_WF; break;
+      default: drive_bits_ = ST_RDY | ST_SC; break;
     }
   }
-  if (w_.rd < w_.rd_end || w_.wr < w_.wr_end) s |= ST_DRQ;
-  return s;
 }
 
 uint8_t Controller::read(unsigned off) {
@@ -51,6 +48,7 @@ void Controller::write(unsigned off, uint8_t v) {
     case 5: ch_ = v; break;
     case 6:
       sdh_ = v;
+      select();
       // Selecting a drive drops the write fault of the last command (a
       // drive's own fault stays), so one faulty sector does not refuse
       // every later task-file load.
@@ -90,6 +88,7 @@ void Controller::command(uint8_t cmd) {
   if (hung_ || busy_ > 0) return;
   // A new command ends any transfer and clears the last one's result.
   cmd_ = cmd;
+  select();
   err_ = 0;
   flags_ = 0;
   seek_ns_ = 0;

@@ -78,7 +78,7 @@ class Controller {
   // is a drive that is never ready. The sector buffer's transfer lives in
   // `win`, the window of the bus the chip sits on, which moves the data
   // register's bytes itself while a transfer is open.
-  Controller(Drive* unit0, Drive* unit1, PortBus::Window& win) : drives_{unit0, unit1}, w_(win) {}
+  Controller(Drive* unit0, Drive* unit1, PortBus::Window& win) : drives_{unit0, unit1}, w_(win) { select(); }
   Controller(const Controller&) = delete; // the transfer points into itself
   Controller& operator=(const Controller&) = delete;
 
@@ -88,6 +88,8 @@ class Controller {
   void write(unsigned off, uint8_t v);
   // The last byte of a write transfer has arrived through the bus window.
   void transfer_filled() { execute(); }
+  // A drive's cartridge was changed.
+  void drive_changed() { select(); }
 
   // How many register reads a command stays busy.
   void set_busy_reads(int n) { busy_reads_ = n; }
@@ -99,7 +101,13 @@ class Controller {
   const std::string& host_error() const { return host_error_; }
 
  private:
-  uint8_t status();
+  uint8_t status() {
+    const bool drq = w_.rd < w_.rd_end || w_.wr < w_.wr_end;
+    return uint8_t(flags_ | drive_bits_ | (drq ? ST_DRQ : 0));
+  }
+  // Takes the selected drive's own status bits, which every status read
+  // shows, afresh: at a selection, a command and a change of cartridge.
+  void select();
   void command(uint8_t cmd);
   void execute(); // runs the command whose data has arrived
   // Ends the command after `ns` of drive time.
@@ -137,6 +145,7 @@ class Controller {
   uint8_t err_ = 0, wpc_ = 0, sc_ = 0, sec_ = 0, cl_ = 0, ch_ = 0, sdh_ = 0;
   uint8_t cmd_ = 0;
   uint8_t flags_ = 0; // WF, CORR and ERR of the last command
+  uint8_t drive_bits_ = 0; // RDY, SC and WF of the selected drive
   uint8_t rate_ = 0;  // step rate code of the last restore or seek
   int busy_ = 0;      // register reads until busy falls
   bool hung_ = false; // busy never falls again

@@ -58,6 +58,7 @@ class EmuMachine final : public Machine {
   void change_cartridge(uint8_t unit) override {
     if (unit == 0) d0_.change();
     if (unit == 1) d1_.change();
+    bus_.chip().drive_changed();
   }
   std::string closing_note() override {
     std::string note = note_;
