@@ -18,46 +18,6 @@ void Controller::select() {
   }
 }
 
-uint8_t Controller::read(unsigned off) {
-  // While busy, every register reads as status; each read counts down
-  // the modelled delay.
-  if (hung_) return ST_BSY;
-  if (busy_ > 0) {
-    if (--busy_ == 0) open_pending();
-    return ST_BSY;
-  }
-  switch (off) {
-    case 0: return 0; // no transfer open
-    case 1: return err_;
-    case 2: return sc_;
-    case 3: return sec_;
-    case 4: return cl_;
-    case 5: return ch_;
-    case 6: return sdh_;
-    default: return status();
-  }
-}
-
-void Controller::write(unsigned off, uint8_t v) {
-  switch (off) {
-    case 0: break; // no transfer open: the byte is lost
-    case 1: wpc_ = v; break;
-    case 2: sc_ = v; break;
-    case 3: sec_ = v; break;
-    case 4: cl_ = v; break;
-    case 5: ch_ = v; break;
-    case 6:
-      sdh_ = v;
-      select();
-      // Selecting a drive drops the write fault of the last command (a
-      // drive's own fault stays), so one faulty sector does not refuse
-      // every later task-file load.
-      flags_ &= uint8_t(~ST_WF);
-      break;
-    default: command(v); break;
-  }
-}
-
 void Controller::finish(uint8_t err, uint8_t extra, int64_t ns) {
   err_ = err;
   flags_ = uint8_t(extra | (err ? ST_ERR : 0));
@@ -141,7 +101,7 @@ uint8_t Controller::find_id(Drive& d, int c, int h, int s, DefectKind* def) {
   // A position outside the disk has no ID: nothing reaches the file.
   if (!disk.contains(c, h)) return ER_IDNF;
   const TrackFormat& t = disk.track(c, h);
-  const int k = t.formatted && t.id_cyl == c ? t.slot_of(s) : -1;
+  const int k = t.formatted && t.id_cyl == c && s < kSectorsPerTrack ? disk.slot_of(c, h, s) : -1;
   // Searched whole turns: the angle stays.
   if (k < 0 || (t.ids[k].flag & kIdMissing)) return ER_IDNF;
   *def = disk.defect(c, h, s);

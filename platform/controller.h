@@ -84,8 +84,8 @@ class Controller {
 
   // Every access the bus window does not take: the data register only
   // when no transfer is open.
-  uint8_t read(unsigned off);
-  void write(unsigned off, uint8_t v);
+  inline uint8_t read(unsigned off);
+  inline void write(unsigned off, uint8_t v);
   // The last byte of a write transfer has arrived through the bus window.
   void transfer_filled() { execute(); }
   // A drive's cartridge was changed.
@@ -155,5 +155,47 @@ class Controller {
   int64_t seek_ns_ = 0; // the implied seek of the command running
   std::string host_error_;
 };
+
+// The register accesses, inline: the bus makes one for each poll of a
+// wait and each task-file load.
+inline uint8_t Controller::read(unsigned off) {
+  // While busy, every register reads as status; each read counts down
+  // the modelled delay.
+  if (hung_) return ST_BSY;
+  if (busy_ > 0) {
+    if (--busy_ == 0) open_pending();
+    return ST_BSY;
+  }
+  switch (off) {
+    case 0: return 0; // no transfer open
+    case 1: return err_;
+    case 2: return sc_;
+    case 3: return sec_;
+    case 4: return cl_;
+    case 5: return ch_;
+    case 6: return sdh_;
+    default: return status();
+  }
+}
+
+inline void Controller::write(unsigned off, uint8_t v) {
+  switch (off) {
+    case 0: break; // no transfer open: the byte is lost
+    case 1: wpc_ = v; break;
+    case 2: sc_ = v; break;
+    case 3: sec_ = v; break;
+    case 4: cl_ = v; break;
+    case 5: ch_ = v; break;
+    case 6:
+      sdh_ = v;
+      select();
+      // Selecting a drive drops the write fault of the last command (a
+      // drive's own fault stays), so one faulty sector does not refuse
+      // every later task-file load.
+      flags_ &= uint8_t(~ST_WF);
+      break;
+    default: command(v); break;
+  }
+}
 
 } // namespace rz

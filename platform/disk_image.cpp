@@ -116,12 +116,14 @@ std::string DiskImage::load(Access access) {
   if (int err = read_all(io_, trk_fd_, raw.data(), raw.size(), 0)) return io_error(tpath, "cannot read", err);
   if (std::string bad = check_track_header(g, raw.data()); !bad.empty()) return why(tpath, bad);
   tracks_.resize(size_t(g.tracks()));
+  slots_.resize(size_t(g.tracks()));
   for (int c = 0; c < g.cylinders; ++c)
     for (int h = 0; h < g.heads; ++h) {
-      TrackFormat& t = tracks_[size_t(c) * g.heads + h];
+      TrackFormat t;
       std::string bad = decode_track(raw.data() + track_record_offset(g, c, h), &t);
       if (!bad.empty())
         return why(tpath, "cylinder " + std::to_string(c) + " head " + std::to_string(h) + ": " + bad);
+      set_track(size_t(c) * g.heads + h, t);
     }
   data_ = MappedFile(io_, fd_, size_t(g.image_bytes()), rw);
   return {};
@@ -132,6 +134,14 @@ DiskImage::~DiskImage() {
   data_ = MappedFile(); // the mapping holds the file (and its lock) until it goes
   if (trk_fd_ >= 0) io_.close(trk_fd_);
   if (fd_ >= 0) io_.close(fd_); // closing drops the lock
+}
+
+void DiskImage::set_track(size_t at, const TrackFormat& t) {
+  tracks_[at] = t;
+  // As slot_of finds them: the first slot naming each sector.
+  slots_[at].fill(-1);
+  for (int k = kSectorsPerTrack - 1; k >= 0; --k)
+    if (t.ids[size_t(k)].sec < kSectorsPerTrack) slots_[at][t.ids[size_t(k)].sec] = int8_t(k);
 }
 
 int DiskImage::read_sector(int cyl, int head, int sec, uint8_t* buf) {
@@ -179,7 +189,7 @@ int DiskImage::format_track(int cyl, int head, const TrackFormat& t) {
   encode_track(t, rec);
   if (!err) err = write_all(io_, trk_fd_, rec, sizeof rec, off_t(track_record_offset(spec_.geometry, cyl, head)));
   if (err) return err;
-  tracks_[size_t(cyl) * spec_.geometry.heads + head] = t;
+  set_track(size_t(cyl) * spec_.geometry.heads + head, t);
   if (ack_) ack_->done('F', path_, b, kSectorsPerTrack, hash);
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +48,9 @@ class DiskImage {
     return cyl >= 0 && cyl < spec_.geometry.cylinders && head >= 0 && head < spec_.geometry.heads;
   }
   const TrackFormat& track(int cyl, int head) const { return tracks_[size_t(cyl) * spec_.geometry.heads + head]; }
+  // The slot holding sector s (0..16) on a track, or -1: the track's
+  // slot_of, looked up for every sector a command finds.
+  int slot_of(int cyl, int head, int s) const { return slots_[size_t(cyl) * spec_.geometry.heads + head][size_t(s)]; }
   // The media defect acting on a sector inside the geometry.
   DefectKind defect(int cyl, int head, int sec) const { return defects_.at(cyl, head, sec); }
   // The sector's own defect alone, and the track's whole-track one.
@@ -100,6 +104,8 @@ class DiskImage {
   DefectMap defects_; // spec_.defects by track, with the counts up to date
   bool counts_changed_ = false;
   std::vector<TrackFormat> tracks_;
+  std::vector<std::array<int8_t, kSectorsPerTrack>> slots_; // by track, each sector's slot_of
+  void set_track(size_t t, const TrackFormat& f);
   AckLog* ack_ = nullptr;
   // The data bytes through a shared mapping; what it cannot reach goes
   // through the file calls below.

@@ -123,12 +123,18 @@ bool MappedFile::copy(Op op, size_t off, void* mem, const void* src, uint8_t byt
   if (!base_ || n == 0 || off > usable_ || n > usable_ - off) return false;
   if (op != Op::read && !writable_) return false;
   const size_t first = off / kChunk, last = (off + n - 1) / kChunk;
-  for (size_t c = first; c <= last; ++c)
-    if (broken_[c]) return false;
-  touch(off, n);
+  // A sector in the chunk used last needs no more look.
+  if (first != last || long(first) != resident_[0]) {
+    for (size_t c = first; c <= last; ++c)
+      if (broken_[c]) return false;
+    touch(off, n);
+  }
   if (guarded(base_ + off, op == Op::read ? mem : nullptr, op == Op::write ? src : nullptr, byte, n)) return true;
-  // The access faulted: these chunks belong to the file calls now.
+  // The access faulted: these chunks belong to the file calls now, and
+  // none of them stays among the resident ones.
   for (size_t c = first; c <= last; ++c) broken_[c] = true;
+  for (long& r : resident_)
+    if (r >= long(first) && r <= long(last)) r = -1;
   return false;
 }
 
