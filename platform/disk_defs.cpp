@@ -127,13 +127,14 @@ void set_defect(DiskSpec& spec, const Defect& d) {
   std::sort(v.begin(), v.end(), [](const Defect& a, const Defect& b) { return key(a) < key(b); });
 }
 
-DefectMap::DefectMap(const Geometry& g) : g_(g), slots_(size_t(g.tracks()) * kSlots) {}
+DefectMap::DefectMap(const Geometry& g) : g_(g) {}
 
 DefectMap::DefectMap(const Geometry& g, const std::vector<Defect>& defects) : DefectMap(g) {
   for (const Defect& d : defects) set(d);
 }
 
 void DefectMap::set(const Defect& d) {
+  if (slots_.empty()) slots_.resize(size_t(g_.tracks()) * kSlots);
   const size_t t = slot(d.cylinder, d.head);
   const size_t at = d.sector == kAllSectors ? t : t + 1 + size_t(d.sector);
   if (d.sector == kAllSectors) {
@@ -148,6 +149,7 @@ void DefectMap::set(const Defect& d) {
 }
 
 DefectMap::Extra* DefectMap::extra(int cyl, int head, int sector) {
+  if (slots_.empty()) return nullptr;
   const size_t t = slot(cyl, head);
   const bool own = sector != kAllSectors && slots_[t + 1 + size_t(sector)] != DefectKind::none;
   auto it = extra_.find(own ? t + 1 + size_t(sector) : t);

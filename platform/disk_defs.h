@@ -107,13 +107,16 @@ class DefectMap {
   void set(const Defect& d);
   // The defect acting on one sector (the sector's own, else its track's).
   DefectKind at(int cyl, int head, int sector) const {
+    if (slots_.empty()) return DefectKind::none;
     const size_t t = slot(cyl, head);
     const DefectKind own = slots_[t + 1 + size_t(sector)];
     return own != DefectKind::none ? own : slots_[t];
   }
   // The track's whole-track defect, and a sector's own alone.
-  DefectKind track_at(int cyl, int head) const { return slots_[slot(cyl, head)]; }
-  DefectKind own_at(int cyl, int head, int sector) const { return slots_[slot(cyl, head) + 1 + size_t(sector)]; }
+  DefectKind track_at(int cyl, int head) const { return slots_.empty() ? DefectKind::none : slots_[slot(cyl, head)]; }
+  DefectKind own_at(int cyl, int head, int sector) const {
+    return slots_.empty() ? DefectKind::none : slots_[slot(cyl, head) + 1 + size_t(sector)];
+  }
   // The number and count of the defect acting on a sector, as at() finds
   // it (kAllSectors: the track's); null when it takes no number.
   struct Extra {
@@ -128,7 +131,7 @@ class DefectMap {
   static constexpr size_t kSlots = kSectorsPerTrack + 1; // the track's, then sectors 0..16
   size_t slot(int cyl, int head) const { return (size_t(cyl) * size_t(g_.heads) + size_t(head)) * kSlots; }
   Geometry g_;
-  std::vector<DefectKind> slots_;
+  std::vector<DefectKind> slots_; // empty until the first defect: most disks have none
   std::map<size_t, Extra> extra_; // by slot index
 };
 

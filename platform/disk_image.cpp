@@ -112,19 +112,30 @@ std::string DiskImage::load(Access access) {
   if (st.st_size != off_t(track_file_size(g)))
     return why(tpath, "holds " + std::to_string(st.st_size) + " bytes, not the " +
                           std::to_string(track_file_size(g)) + " the geometry needs");
-  std::vector<uint8_t> raw(size_t(track_file_size(g)));
-  if (int err = read_all(io_, trk_fd_, raw.data(), raw.size(), 0)) return io_error(tpath, "cannot read", err);
-  if (std::string bad = check_track_header(g, raw.data()); !bad.empty()) return why(tpath, bad);
+  // Read a piece at a time and decoded in place: a large disk has many
+  // thousands of records.
+  uint8_t head_bytes[kTrackHeaderSize];
+  if (int err = read_all(io_, trk_fd_, head_bytes, sizeof head_bytes, 0)) return io_error(tpath, "cannot read", err);
+  if (std::string bad = check_track_header(g, head_bytes); !bad.empty()) return why(tpath, bad);
   tracks_.resize(size_t(g.tracks()));
   slots_.resize(size_t(g.tracks()));
-  for (int c = 0; c < g.cylinders; ++c)
-    for (int h = 0; h < g.heads; ++h) {
+  constexpr size_t kPiece = 1024; // records read at a time
+  std::vector<uint8_t> piece(kPiece * kTrackRecordSize);
+  for (size_t first = 0; first < tracks_.size(); first += kPiece) {
+    const size_t n = std::min(kPiece, tracks_.size() - first);
+    if (int err = read_all(io_, trk_fd_, piece.data(), n * kTrackRecordSize,
+                           off_t(kTrackHeaderSize + first * kTrackRecordSize)))
+      return io_error(tpath, "cannot read", err);
+    for (size_t i = 0; i < n; ++i) {
       TrackFormat t;
-      std::string bad = decode_track(raw.data() + track_record_offset(g, c, h), &t);
-      if (!bad.empty())
-        return why(tpath, "cylinder " + std::to_string(c) + " head " + std::to_string(h) + ": " + bad);
-      set_track(size_t(c) * g.heads + h, t);
+      if (std::string bad = decode_track(piece.data() + i * kTrackRecordSize, &t); !bad.empty()) {
+        const size_t at = first + i;
+        return why(tpath, "cylinder " + std::to_string(at / size_t(g.heads)) + " head " +
+                              std::to_string(at % size_t(g.heads)) + ": " + bad);
+      }
+      set_track(first + i, t);
     }
+  }
   data_ = MappedFile(io_, fd_, size_t(g.image_bytes()), rw);
   return {};
 }

@@ -3,6 +3,7 @@
 #include "platform/le.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace rz {
 namespace {
@@ -49,7 +50,9 @@ std::string decode_track(const uint8_t* in, TrackFormat* t) {
   if (in[0] == 0) return {};
   t->formatted = true;
   t->id_cyl = r16l(in + 2);
-  for (int k = 0; k < kSectorsPerTrack; ++k) t->ids[k] = {in[4 + 2 * k], in[5 + 2 * k]};
+  // The record's (flag, sector) pairs are the IDs' own layout.
+  static_assert(sizeof(SectorId) == 2 && std::is_trivially_copyable_v<SectorId>);
+  std::memcpy(t->ids.data(), in + 4, 2 * kSectorsPerTrack);
   if (!t->ids_valid()) return "bad sector IDs";
   return {};
 }
