@@ -1,8 +1,9 @@
 // Sectors written and read through the port interface, the way the
-// program moves them (hdwrite/hdread: task-file load, command, 512 data
-// bytes one port access each, busy wait, status), against plain 512-byte
-// pwrite/pread of the same bytes to the same image file in the same run.
-// The port path should cost at most 1.5 times the plain one.
+// program moves them (hdwrite/hdread: task-file load, command, the 512
+// data bytes as one string transfer of the data port, busy wait, status),
+// against plain 512-byte pwrite/pread of the same bytes to the same image
+// file in the same run. Transfer/* measure the string transfer itself
+// against the same 512 bytes one port access each.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -120,6 +121,41 @@ void run(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSectors);
   state.SetBytesProcessed(state.iterations() * kSectors * 512);
 }
+
+// A bus whose data port streams a sector buffer through the window, as
+// the emulated controller's does; opened again before each transfer.
+class SectorBus final : public PortBus {
+ public:
+  SectorBus() { win_port_ = 0x300; }
+  void open() { win_.rd = sector_, win_.rd_end = sector_ + 512; }
+
+ protected:
+  uint8_t port_in(uint16_t) override { return 0xFF; }
+  void port_out(uint16_t, uint8_t) override {}
+
+ private:
+  uint8_t sector_[512] = {};
+};
+
+// The data bytes of one sector taken by one string transfer, or one port
+// access at a time.
+template <bool kString>
+void Transfer(benchmark::State& state) {
+  SectorBus bus;
+  uint8_t buf[512];
+  for (auto _ : state) {
+    bus.open();
+    if (kString) {
+      bus.ins(0x300, buf, 512);
+    } else {
+      for (uint8_t& b : buf) b = bus.in(0x300);
+    }
+    benchmark::DoNotOptimize(buf);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * 512);
+}
+BENCHMARK(Transfer<true>)->Name("Transfer/string");
+BENCHMARK(Transfer<false>)->Name("Transfer/bytes");
 
 void port_both(BenchDisk& r) { port_write(r), port_read(r); }
 void file_both(BenchDisk& r) { file_write(r), file_read(r); }
