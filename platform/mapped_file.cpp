@@ -106,10 +106,16 @@ bool guarded(uint8_t* at, void* mem, const void* src, int byte, size_t n) {
   }
   t_guard = Guard{&jump, at, at + n};
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (mem)
+  if (mem) {
+    // Reads run in sector order: the next sectors' lines are asked for
+    // now, so that the copy after next finds them in the cache.
+    for (size_t k = 0; k < 512; k += 64) __builtin_prefetch(at + 1024 + k);
     std::memcpy(mem, at, n);
-  else if (src)
+  }
+  else if (src) {
+    for (size_t k = 0; k < 512; k += 64) __builtin_prefetch(at + 1024 + k, 1);
     std::memcpy(at, src, n);
+  }
   else
     std::memset(at, byte, n);
   std::atomic_signal_fence(std::memory_order_seq_cst);
