@@ -57,6 +57,54 @@ size_t size_limit() {
 
 } // namespace
 
+// The chunks in the page tables, of every mapping, most recent first. A
+// session has two drives and each may have several cartridges; images may
+// also be open on other threads (the tests' workers), hence the lock, taken
+// only when an access moves to another chunk.
+struct Residents {
+  struct Slot {
+    MappedFile* file = nullptr;
+    long chunk = -1;
+  };
+  std::mutex lock;
+  Slot slots[MappedFile::kResident];
+
+  void touch(MappedFile* f, long c) {
+    std::lock_guard<std::mutex> hold(lock);
+    int at = 0;
+    while (at < MappedFile::kResident && !(slots[at].file == f && slots[at].chunk == c)) ++at;
+    if (at == MappedFile::kResident) {
+      // A new chunk: the oldest leaves the page tables. Its pages stay in
+      // the page cache, dirty ones still to be written back.
+      at = MappedFile::kResident - 1;
+      if (MappedFile* old = slots[at].file) {
+        const size_t from = size_t(slots[at].chunk) * MappedFile::kChunk;
+        ::madvise(old->base_ + from, std::min(MappedFile::kChunk, old->len_ - from), MADV_DONTNEED);
+        if (old->last_ == slots[at].chunk) old->last_ = -1;
+      }
+    }
+    std::copy_backward(slots, slots + at, slots + at + 1);
+    slots[0] = {f, c};
+    f->last_ = c;
+  }
+
+  // `from` goes (for `to`, when it moves there): no slot may name it after.
+  void leave(MappedFile* from, MappedFile* to) {
+    std::lock_guard<std::mutex> hold(lock);
+    Slot* end = slots;
+    for (Slot& s : slots)
+      if (s.file == from && to) *end++ = {to, s.chunk};
+      else if (s.file != from) *end++ = s;
+    std::fill(end, slots + MappedFile::kResident, Slot{});
+    from->last_ = -1;
+  }
+};
+
+static Residents& residents() {
+  static Residents r;
+  return r;
+}
+
 MappedFile::MappedFile(FileIo& io, int fd, size_t size, bool writable) : io_(&io), writable_(writable) {
   if (size == 0) return;
   void* p = io.map(fd, size, writable);
@@ -76,13 +124,15 @@ MappedFile& MappedFile::operator=(MappedFile&& o) noexcept {
   release();
   io_ = o.io_, base_ = o.base_, len_ = o.len_, usable_ = o.usable_, writable_ = o.writable_;
   broken_ = std::move(o.broken_);
-  std::copy(o.resident_, o.resident_ + kResident, resident_);
+  if (base_) residents().leave(&o, this);
   o.base_ = nullptr, o.len_ = o.usable_ = 0;
   return *this;
 }
 
 void MappedFile::release() {
-  if (base_) io_->unmap(base_, len_);
+  if (!base_) return;
+  residents().leave(this, nullptr);
+  io_->unmap(base_, len_);
   base_ = nullptr;
 }
 
@@ -130,38 +180,22 @@ bool MappedFile::copy(Op op, size_t off, void* mem, const void* src, uint8_t byt
   if (op != Op::read && !writable_) return false;
   const size_t first = off / kChunk, last = (off + n - 1) / kChunk;
   // A sector in the chunk used last needs no more look.
-  if (first != last || long(first) != resident_[0]) {
+  if (first != last || long(first) != last_.load(std::memory_order_relaxed)) {
     for (size_t c = first; c <= last; ++c)
       if (broken_[c]) return false;
     touch(off, n);
   }
   if (guarded(base_ + off, op == Op::read ? mem : nullptr, op == Op::write ? src : nullptr, byte, n)) return true;
   // The access faulted: these chunks belong to the file calls now, and
-  // none of them stays among the resident ones.
+  // the next access looks at them again.
   for (size_t c = first; c <= last; ++c) broken_[c] = true;
-  for (long& r : resident_)
-    if (r >= long(first) && r <= long(last)) r = -1;
+  last_ = -1;
   return false;
 }
 
 void MappedFile::touch(size_t off, size_t n) {
-  for (long c = long(off / kChunk); c <= long((off + n - 1) / kChunk); ++c) {
-    if (resident_[0] == c) continue;
-    int at = 1;
-    while (at < kResident && resident_[at] != c) ++at;
-    if (at == kResident) {
-      // A new chunk: the oldest leaves the page tables. Its pages stay in
-      // the page cache, dirty ones still to be written back.
-      const long old = resident_[kResident - 1];
-      if (old >= 0) {
-        const size_t from = size_t(old) * kChunk;
-        ::madvise(base_ + from, std::min(kChunk, len_ - from), MADV_DONTNEED);
-      }
-      at = kResident - 1;
-    }
-    std::copy_backward(resident_, resident_ + at, resident_ + at + 1);
-    resident_[0] = c;
-  }
+  for (long c = long(off / kChunk); c <= long((off + n - 1) / kChunk); ++c)
+    if (last_ != c) residents().touch(this, c);
 }
 
 } // namespace rz

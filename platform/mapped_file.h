@@ -3,9 +3,10 @@
 // into a shared mapping is in the file's page cache at once: a killed
 // process loses nothing it stored, as with pwrite, and fsync flushes it.
 //
-// Only a few chunks of the mapping stay resident at a time (the rest are
-// dropped from this process's page tables, never from the page cache), so
-// memory stays flat whatever the file's size.
+// Only a few chunks stay resident at a time, counted over every mapping
+// of the process (the rest are dropped from its page tables, never from
+// the page cache), so memory stays flat whatever the size and the number
+// of the files.
 //
 // Whatever the mapping cannot do is left to the caller's file calls, which
 // then report the cause as they always have: a range outside the mapped
@@ -15,6 +16,7 @@
 // a chunk goes to the file calls from then on.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -44,23 +46,26 @@ class MappedFile {
   bool fill(size_t off, uint8_t byte, size_t n);
 
   static constexpr size_t kChunk = size_t(2) << 20; // a huge page, so that one fault maps it whole
-  static constexpr int kResident = 3; // chunks kept in the page tables
+  static constexpr int kResident = 3; // chunks kept in the page tables, in all
 
  private:
   enum class Op { read, write, fill };
   bool copy(Op op, size_t off, void* mem, const void* src, uint8_t byte, size_t n);
   // Makes the chunks of [off, off + n) the most recent, dropping the
-  // oldest resident ones from the page tables.
+  // oldest resident ones (of any mapping) from the page tables.
   void touch(size_t off, size_t n);
   void release();
+  friend struct Residents;
 
   FileIo* io_ = nullptr;
   uint8_t* base_ = nullptr;
   size_t len_ = 0;    // the whole mapping
   size_t usable_ = 0; // the part below the file-size limit
   bool writable_ = false;
-  std::vector<bool> broken_;                 // chunks left to the file calls
-  long resident_[kResident] = {-1, -1, -1}; // chunk numbers, most recent first
+  std::vector<bool> broken_; // chunks left to the file calls
+  // The chunk touched last while it is among the resident ones, or -1: a
+  // run of accesses there needs no look at the others.
+  std::atomic<long> last_{-1};
 };
 
 } // namespace rz

@@ -89,6 +89,29 @@ TEST(MappedFile, APassOverTheWholeFileKeepsOnlyAFewChunksResident) {
   EXPECT_EQ(got, a); // dropped from the page tables, not from the file
 }
 
+// Two drives, or the cartridges of one: the few resident chunks are the
+// process's, not each mapping's, so memory stays flat whatever the number
+// of images a session works on.
+TEST(MappedFile, PassesOverSeveralFilesKeepOnlyAFewChunksResidentInAll) {
+  const size_t size = 8 * MappedFile::kChunk;
+  File f1(size), f2(size), f3(size);
+  MappedFile m[] = {{posix_io(), f1.fd, size, true}, {posix_io(), f2.fd, size, true}, {posix_io(), f3.fd, size, true}};
+  const std::vector<uint8_t> a(kSectorSize, 0x47);
+  for (MappedFile& one : m)
+    for (size_t off = 0; off < size; off += kSectorSize) ASSERT_TRUE(one.write(off, a.data(), a.size()));
+  const long kb = resident_kb(f1.path) + resident_kb(f2.path) + resident_kb(f3.path);
+  EXPECT_LE(kb, long((MappedFile::kResident + 2) * MappedFile::kChunk / 1024));
+  // A mapping that goes leaves nothing of it behind: the others go on.
+  MappedFile moved = std::move(m[0]);
+  m[1] = MappedFile();
+  std::vector<uint8_t> got(kSectorSize);
+  for (size_t off = 0; off < size; off += MappedFile::kChunk / 2) {
+    ASSERT_TRUE(moved.read(off, got.data(), got.size()));
+    ASSERT_TRUE(m[2].read(off, got.data(), got.size()));
+    EXPECT_EQ(got, a);
+  }
+}
+
 // Another process cuts the image short while the session runs: an access
 // there would be SIGBUS. The image reads it by the file calls instead and
 // reports the file shorter than it was; the part still there reads.
