@@ -16,11 +16,13 @@
 #include <iterator>
 #include <random>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/ack_log.h"
 #include "platform/disk_defs.h"
 #include "platform/disk_image.h"
 #include "platform/file_io.h"
@@ -108,10 +110,22 @@ ChildSpec program(const std::string& dir, const std::string& disk0, const std::s
 // program writes just before and just after each sector write and track
 // format. Sectors go to the image through a mapping, without a system
 // call, so those lines are the points before and after each of them.
+// The images are named by their whole paths, as the log then names them.
 ChildSpec swept(const std::string& dir, const std::string& disk0, const std::string& commands) {
-  ChildSpec c = program(dir, disk0, commands);
-  c.args.insert(c.args.end(), {"--ack-log", "ack.log"});
+  std::string images;
+  std::stringstream names(disk0);
+  for (std::string name; std::getline(names, name, ',');) images += (images.empty() ? "" : ",") + dir + "/" + name;
+  ChildSpec c = program(dir, images, commands);
+  c.args.insert(c.args.end(), {"--ack-log", dir + "/ack.log"});
   return c;
+}
+
+// Every sector the controller had acknowledged when the session ended is
+// in its image: empty, or one line for each that is not.
+std::string unacknowledged(const std::string& dir) {
+  std::string lines;
+  for (const std::string& p : check_ack_log(dir + "/ack.log")) lines += p + "\n";
+  return lines;
 }
 
 std::string give_defect(const std::string& dir, const Spot& s) {
@@ -313,6 +327,7 @@ TEST(KillSweep, NoSectorIsLostWhereverTheSessionIsKilled) {
         const ChildResult r = kill ? run_killed(spec, points[i]) : run_child(spec);
         std::string end = kill ? "" : not_ok("the session", r);
         if (kill && (r.exited || r.status != SIGKILL)) end = "not killed: " + r.describe() + "\n";
+        end += unacknowledged(work.path()); // before the next session puts anything back
         Outcome& o = outcomes[i] = after_session(work.path(), base.before, sc.rewritten);
         o.problem = end + o.problem;
         if (!kill && o.entries != sc.entries)
