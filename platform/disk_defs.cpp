@@ -137,36 +137,37 @@ void DefectMap::set(const Defect& d) {
   if (slots_.empty()) slots_.resize(size_t(g_.tracks()) * kSlots);
   const size_t t = slot(d.cylinder, d.head);
   const size_t at = d.sector == kAllSectors ? t : t + 1 + size_t(d.sector);
-  if (d.sector == kAllSectors) {
+  if (d.sector == kAllSectors)
     std::fill(slots_.begin() + ptrdiff_t(t), slots_.begin() + ptrdiff_t(t + kSlots), DefectKind::none);
-    extra_.erase(extra_.lower_bound(t), extra_.lower_bound(t + kSlots));
-  }
   slots_[at] = d.kind;
-  if (has(d.kind, kNumbered))
+  // A slot's number and count mean something only while its kind takes a
+  // number.
+  if (has(d.kind, kNumbered)) {
+    if (extra_.empty()) extra_.resize(slots_.size());
     extra_[at] = {d.param, d.count};
-  else
-    extra_.erase(at);
+  }
 }
 
 DefectMap::Extra* DefectMap::extra(int cyl, int head, int sector) {
   if (slots_.empty()) return nullptr;
   const size_t t = slot(cyl, head);
   const bool own = sector != kAllSectors && slots_[t + 1 + size_t(sector)] != DefectKind::none;
-  auto it = extra_.find(own ? t + 1 + size_t(sector) : t);
-  return it == extra_.end() ? nullptr : &it->second;
+  const size_t at = own ? t + 1 + size_t(sector) : t;
+  return has(slots_[at], kNumbered) ? &extra_[at] : nullptr;
 }
 
 std::vector<Defect> DefectMap::list() const {
-  // One pass over the slots, in track order: most of a disk has none.
+  // In track order, the list made at its size: a long one must not be
+  // copied while it grows.
   std::vector<Defect> out;
+  out.reserve(slots_.size() - size_t(std::count(slots_.begin(), slots_.end(), DefectKind::none)));
   const size_t per_cyl = size_t(g_.heads) * kSlots;
   for (auto it = std::find_if(slots_.begin(), slots_.end(), [](DefectKind k) { return k != DefectKind::none; });
        it != slots_.end();
        it = std::find_if(it + 1, slots_.end(), [](DefectKind k) { return k != DefectKind::none; })) {
     const size_t at = size_t(it - slots_.begin());
     const size_t k = at % kSlots;
-    auto e = extra_.find(at);
-    const Extra x = e == extra_.end() ? Extra{} : e->second;
+    const Extra x = has(*it, kNumbered) ? extra_[at] : Extra{};
     out.push_back({int(at / per_cyl), int(at % per_cyl / kSlots), k == 0 ? kAllSectors : int(k) - 1, *it, x.count,
                    x.param});
   }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,7 +97,7 @@ void set_defect(DiskSpec& spec, const Defect& d);
 // A disk's defects by track, for lookups that cost the same whatever the
 // list's length: per track, a slot for its whole-track defect and one for
 // each sector's (18 bytes a track, under 300 KB for the largest disk).
-// The few defects with a number or a count keep them on the side.
+// Numbers and counts, once a defect has one, take four bytes a slot more.
 class DefectMap {
  public:
   explicit DefectMap(const Geometry& g = {});
@@ -132,7 +131,7 @@ class DefectMap {
   size_t slot(int cyl, int head) const { return (size_t(cyl) * size_t(g_.heads) + size_t(head)) * kSlots; }
   Geometry g_;
   std::vector<DefectKind> slots_; // empty until the first defect: most disks have none
-  std::map<size_t, Extra> extra_; // by slot index
+  std::vector<Extra> extra_; // by slot, as slots_; empty until a defect takes a number
 };
 
 } // namespace rz

@@ -222,10 +222,11 @@ int DiskImage::count_use(int cyl, int head, int sec, int wrap) {
 
 std::string DiskImage::save_counts() {
   if (!counts_changed_) return {};
-  DiskSpec spec = spec_;
-  spec.defects = defects_.list();
-  if (std::string e = write_sidecar(io_, path_, spec); !e.empty()) return e;
-  spec_ = std::move(spec);
+  // The list in the description takes the map's counts; the old list goes
+  // first, so that a long one is held once, not three times.
+  std::vector<Defect>().swap(spec_.defects);
+  spec_.defects = defects_.list();
+  if (std::string e = write_sidecar(io_, path_, spec_); !e.empty()) return e;
   counts_changed_ = false;
   return {};
 }

@@ -46,7 +46,7 @@ class MappedFile {
   bool fill(size_t off, uint8_t byte, size_t n);
 
   static constexpr size_t kChunk = size_t(2) << 20; // a huge page, so that one fault maps it whole
-  static constexpr int kResident = 3; // chunks kept in the page tables, in all
+  static constexpr int kResident = 2; // chunks kept in the page tables, in all
 
  private:
   enum class Op { read, write, fill };

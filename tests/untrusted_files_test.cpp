@@ -4,6 +4,7 @@
 // programs accept.
 #include <gmock/gmock.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -381,7 +383,7 @@ std::string tight_description(const Geometry& g, const std::vector<Defect>& defe
     t += (i ? ",{\"cylinder\":" : "{\"cylinder\":") + std::to_string(d.cylinder) + ",\"head\":" +
          std::to_string(d.head) + ",\"sector\":" +
          (d.sector == kAllSectors ? std::string("\"all\"") : std::to_string(d.sector)) + ",\"kind\":\"" +
-         std::string(defect_name(d.kind)) + "\"}";
+         defect_name(d.kind, d.param) + "\"}";
   }
   return t + "]}";
 }
@@ -443,9 +445,9 @@ TEST(LargeDescriptions, ASaveThatWouldNotLoadIsRefusedAndTheOldOneKept) {
   EXPECT_EQ(load_error(d.image), "");
 }
 
-// The peak memory (KB) of a program run to its end, standard input and
-// output on /dev/null.
-long peak_kb(const std::string& dir, const std::vector<std::string>& args) {
+// The peak memory (KB) of a program run to its end, output on /dev/null,
+// standard input the file `input` in dir (or /dev/null).
+long peak_kb(const std::string& dir, const std::vector<std::string>& args, const std::string& input = "/dev/null") {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -453,7 +455,9 @@ long peak_kb(const std::string& dir, const std::vector<std::string>& args) {
   if (pid == 0) {
     int null = ::open("/dev/null", O_RDWR);
     if (null < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
-    ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
+    int in = ::open(input.c_str(), O_RDONLY);
+    if (in < 0) ::_exit(127);
+    ::dup2(in, 0), ::dup2(null, 1), ::dup2(null, 2);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -464,23 +468,46 @@ long peak_kb(const std::string& dir, const std::vector<std::string>& args) {
   return use.ru_maxrss;
 }
 
-// With the longest description there can be (294,912 entries, 15 MB of
-// JSON), each program that loads it stays under 16 MB: the text is never
-// held whole, nor parsed into a tree.
+// With the longest descriptions there can be (294,912 entries, 15 MB of
+// JSON; or 239,360 with numbers and counts), each program that loads one stays
+// under 16 MB: the text is never held whole, nor parsed into a tree. So
+// does a session reading the whole disk through its mapping and saving
+// the counts at the end.
 TEST(LargeDescriptions, PeakMemoryStaysUnder16MB) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers' own memory would be counted";
 #endif
-  LargeDisk d(tight_description(kLargest, every_sector(0, kMaxCylinders, DefectKind::abort, true)));
-  const std::vector<std::vector<std::string>> runs = {
-      {kProgram, "--disk0", "disk.img"},
-      {kTool, "show", "disk.img"},
-      {kTool, "defect", "disk.img", "5", "5", "all", "none"},
-      {kTool, "fault", "disk.img", "not-ready"}, // refused: would not load
-  };
-  for (const auto& run : runs) {
-    SCOPED_TRACE(run[1]);
-    EXPECT_LT(peak_kb(d.dir.path(), run), 16 * 1024);
+  for (const DefectKind kind : {DefectKind::abort, DefectKind::intermittent}) {
+    SCOPED_TRACE(defect_name(kind));
+    std::optional<LargeDisk> made;
+    {
+      // Numbered entries are longer: fewer of them fit the 16 MB.
+      const bool numbered = kind == DefectKind::intermittent;
+      std::vector<Defect> list = every_sector(0, numbered ? 880 : kMaxCylinders, kind, !numbered);
+      if (numbered)
+        for (Defect& e : list) e.param = 200;
+      made.emplace(tight_description(kLargest, list));
+    }
+    // A child starts with this process's memory in use, which the kernel
+    // counts in its peak: the list and the text go back first.
+    ::malloc_trim(0);
+    LargeDisk& d = *made;
+    ASSERT_EQ(load_error(d.image), "");
+    write_file(d.dir / "RIVUZAZ.CNF",
+               "LARGE 1024x16:1023:512:1023:15:0:4\n3855:0:32\n3855:0:32\n3855:0:32\n3855:0:32\n-1:0:32\n0\n");
+    // Set-up answers (type 1), then the whole disk formatted and read.
+    write_file(d.dir / "session.in", "\n\n\n1\n\n\nCLEARAST\nFORMAT ALL\nYES\nRDCHK ALL\nEXIT\n");
+    const std::vector<std::vector<std::string>> runs = {
+        {kProgram, "--disk0", "disk.img"},
+        {kTool, "show", "disk.img"},
+        {kTool, "defect", "disk.img", "5", "5", "all", "none"},
+        {kTool, "fault", "disk.img", "not-ready"}, // refused: would not load
+    };
+    for (const auto& run : runs) {
+      SCOPED_TRACE(run[1]);
+      EXPECT_LT(peak_kb(d.dir.path(), run), 16 * 1024);
+    }
+    EXPECT_LT(peak_kb(d.dir.path(), runs[0], "session.in"), 16 * 1024) << "a session over the whole disk";
   }
 }
 
