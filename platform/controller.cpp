@@ -48,7 +48,6 @@ void Controller::command(uint8_t cmd) {
   if (hung_ || busy_ > 0) return;
   // A new command ends any transfer and clears the last one's result.
   cmd_ = cmd;
-  select();
   err_ = 0;
   flags_ = 0;
   seek_ns_ = 0;

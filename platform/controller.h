@@ -106,7 +106,8 @@ class Controller {
     return uint8_t(flags_ | drive_bits_ | (drq ? ST_DRQ : 0));
   }
   // Takes the selected drive's own status bits, which every status read
-  // shows, afresh: at a selection, a command and a change of cartridge.
+  // shows, afresh: when the other drive is selected, and when the machine
+  // tells of a changed cartridge.
   void select();
   void command(uint8_t cmd);
   void execute(); // runs the command whose data has arrived
@@ -187,8 +188,12 @@ inline void Controller::write(unsigned off, uint8_t v) {
     case 4: cl_ = v; break;
     case 5: ch_ = v; break;
     case 6:
+      // The other unit's bit selects the other drive.
+      if ((sdh_ ^ v) & 0x10) {
+        sdh_ = v;
+        select();
+      }
       sdh_ = v;
-      select();
       // Selecting a drive drops the write fault of the last command (a
       // drive's own fault stays), so one faulty sector does not refuse
       // every later task-file load.

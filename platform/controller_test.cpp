@@ -502,12 +502,17 @@ TEST(Cartridges, ChangeTakesTheNextAndWrapsAround) {
   rig.format(0, 0, interleaved(1));
   rig.write(0, 0, 1, pattern(1));
   Drive& d = *rig.drives[0];
-  d.change();
+  // The operator's change, which the machine tells the chip of.
+  auto change = [&] {
+    d.change();
+    rig.chip->drive_changed();
+  };
+  change();
   rig.load(0, 0, 1);
   EXPECT_EQ(rig.in(7), 0); // not ready
-  d.change();
+  change();
   EXPECT_EQ(rig.read(0, 0, 1).error, 0x10); // b is unformatted
-  d.change();
+  change();
   EXPECT_EQ(rig.read(0, 0, 1).data, pattern(1));
 }
 
