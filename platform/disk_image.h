@@ -64,7 +64,10 @@ class DiskImage {
 
   // Sector and track transfers on a position inside the geometry; 0 or
   // the errno of the failure (-1: the image file is shorter than it was).
-  // A write has reached the image file when it returns 0.
+  // A write has reached the image file when it returns 0. Block 0, where
+  // a disk keeps its table, is written by pwrite, whose copy of a sector a
+  // kill cannot cut in two (a copy into the mapping it can): it holds the
+  // old bytes or the new, never a mix.
   int read_sector(int cyl, int head, int sec, uint8_t* buf);
   int write_sector(int cyl, int head, int sec, const uint8_t* buf);
   // Fills the track's data fields with 0xE5 and records its new format.

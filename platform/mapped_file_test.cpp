@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -128,6 +129,82 @@ TEST(MappedFile, AnImageCutShortUnderTheSessionIsAFailureNotACrash) {
   EXPECT_EQ(img->read_sector(7, 3, 16, buf.data()), -1);
   EXPECT_EQ(img->write_sector(6, 0, 0, buf.data()), 0); // by pwrite, which grows the file again
   EXPECT_EQ(img->read_sector(1, 0, 0, buf.data()), 0);
+}
+
+// The real file system, counting the pwrite calls on the image's data.
+class CountingIo final : public FileIo {
+ public:
+  int open(const char* p, int f, mode_t m) override {
+    const int fd = posix_io().open(p, f, m);
+    if (fd >= 0 && std::string(p).ends_with(".img")) data_fd = fd;
+    return fd;
+  }
+  int close(int fd) override { return posix_io().close(fd); }
+  ssize_t pread(int fd, void* b, size_t n, off_t o) override { return posix_io().pread(fd, b, n, o); }
+  ssize_t pwrite(int fd, const void* b, size_t n, off_t o) override {
+    if (fd == data_fd) writes.push_back(o);
+    return posix_io().pwrite(fd, b, n, o);
+  }
+  int fstat(int fd, struct stat* st) override { return posix_io().fstat(fd, st); }
+  int ftruncate(int fd, off_t n) override { return posix_io().ftruncate(fd, n); }
+  int flock(int fd, int op) override { return posix_io().flock(fd, op); }
+  int fsync(int fd) override { return posix_io().fsync(fd); }
+  int rename(const char* a, const char* b) override { return posix_io().rename(a, b); }
+  int rename_noreplace(const char* a, const char* b) override { return posix_io().rename_noreplace(a, b); }
+  int unlink(const char* p) override { return posix_io().unlink(p); }
+  void* map(int fd, size_t n, bool w) override { return posix_io().map(fd, n, w); }
+  void unmap(void* at, size_t n) override { posix_io().unmap(at, n); }
+  int data_fd = -1;
+  std::vector<off_t> writes; // offsets of the pwrite calls on the data
+};
+
+// A kill can cut a copy into the mapping in two, but not a pwrite of one
+// sector: block 0, where the disk's table lives, goes by pwrite whether a
+// sector write or a format puts it there; every other sector through the
+// mapping.
+TEST(MappedFile, BlockZeroIsWrittenByTheFileCallAndNoOtherSector) {
+  TempDir dir;
+  const std::string path = dir / "d.img";
+  make_image(path, 4, 2);
+  CountingIo io;
+  std::string error;
+  auto img = DiskImage::open(path, DiskImage::Access::read_write, io, &error);
+  ASSERT_TRUE(img) << error;
+  const std::vector<uint8_t> buf(kSectorSize, 0x5A);
+  TrackFormat t;
+  t.formatted = true;
+  for (int k = 0; k < kSectorsPerTrack; ++k) t.ids[size_t(k)].sec = uint8_t(k);
+  ASSERT_EQ(img->format_track(0, 0, t), 0);
+  ASSERT_EQ(img->format_track(0, 1, t), 0);
+  ASSERT_EQ(img->write_sector(0, 0, 0, buf.data()), 0);
+  ASSERT_EQ(img->write_sector(0, 0, 1, buf.data()), 0);
+  ASSERT_EQ(img->write_sector(3, 1, 16, buf.data()), 0);
+  EXPECT_EQ(io.writes, (std::vector<off_t>{0, 0}));
+  EXPECT_EQ(read_block(path, 0), buf);
+  EXPECT_EQ(read_block(path, 3 * 2 * 17 + 17 + 16), buf);
+}
+
+// SIGBUS sent by another process is no fault of a copy: it does what it
+// would do without the image's guard (here, with no handler before it,
+// end the process), rather than pass unseen.
+TEST(MappedFileDeathTest, ASentSigbusIsNotTakenForAFault) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own handler takes SIGBUS";
+#endif
+  TempDir dir;
+  const std::string path = dir / "d.img";
+  make_image(path, 2, 2);
+  EXPECT_EXIT(
+      {
+        std::string error;
+        auto img = DiskImage::open(path, DiskImage::Access::read_write, posix_io(), &error);
+        if (!img) std::_Exit(2);
+        std::vector<uint8_t> buf(kSectorSize);
+        if (img->read_sector(1, 1, 3, buf.data()) != 0) std::_Exit(3);
+        ::kill(::getpid(), SIGBUS);
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGBUS), "");
 }
 
 // Under a file-size limit nothing is written through the mapping past
