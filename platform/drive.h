@@ -25,7 +25,9 @@ class Drive {
   const std::vector<std::unique_ptr<DiskImage>>& cartridges() const { return carts_; }
 
   // The operator's hands: eject the cartridge, insert the next of the
-  // list (after the last, the first again).
+  // list (after the last, the first again). The controller keeps the
+  // drive's status bits: whoever changes the cartridge tells it
+  // (Controller::drive_changed), as the machine does.
   void change() {
     if (carts_.empty()) return;
     cur_ = (cur_ + 1) % carts_.size();

@@ -27,14 +27,19 @@ struct sigaction g_before;
 void on_sigbus(int sig, siginfo_t* info, void* context) {
   const auto* at = static_cast<const uint8_t*>(info->si_addr);
   Guard& g = t_guard;
-  if (g.jump && at >= g.lo && at < g.hi) siglongjmp(*g.jump, 1);
-  // Not a fault of ours: the disposition from before takes it.
+  // Only a fault (si_code > 0) can be ours, not a signal someone sent.
+  if (info->si_code > 0 && g.jump && at >= g.lo && at < g.hi) siglongjmp(*g.jump, 1);
+  // Not ours: the disposition from before takes it.
   if (g_before.sa_flags & SA_SIGINFO) {
     if (g_before.sa_sigaction) return g_before.sa_sigaction(sig, info, context);
   } else if (g_before.sa_handler != SIG_DFL && g_before.sa_handler != SIG_IGN) {
     return g_before.sa_handler(sig);
   }
-  ::sigaction(SIGBUS, &g_before, nullptr); // the faulting access repeats under it
+  if (info->si_code <= 0 && g_before.sa_handler == SIG_IGN) return; // sent, and ignored before
+  ::sigaction(SIGBUS, &g_before, nullptr);
+  // A fault repeats under it as the access is made again; a sent signal
+  // is sent again.
+  if (info->si_code <= 0) ::raise(sig);
 }
 
 void install_guard() {
@@ -194,8 +199,9 @@ bool MappedFile::copy(Op op, size_t off, void* mem, const void* src, uint8_t byt
 }
 
 void MappedFile::touch(size_t off, size_t n) {
-  for (long c = long(off / kChunk); c <= long((off + n - 1) / kChunk); ++c)
-    if (last_ != c) residents().touch(this, c);
+  // Each chunk of the range, the last one's too: another image's access
+  // may have made it the oldest, which the next chunk would drop.
+  for (long c = long(off / kChunk); c <= long((off + n - 1) / kChunk); ++c) residents().touch(this, c);
 }
 
 } // namespace rz

@@ -45,7 +45,9 @@ class MappedFile {
   bool write(size_t off, const void* src, size_t n);
   bool fill(size_t off, uint8_t byte, size_t n);
 
-  static constexpr size_t kChunk = size_t(2) << 20; // a huge page, so that one fault maps it whole
+  // A huge page: where the file system keeps the page cache in large
+  // pieces (ext4 on recent kernels), one fault maps a chunk whole.
+  static constexpr size_t kChunk = size_t(2) << 20;
   static constexpr int kResident = 2; // chunks kept in the page tables, in all
 
  private:

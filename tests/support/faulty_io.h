@@ -43,6 +43,8 @@ class FaultyIo final : public FileIo {
   // The real mapping, where the pages that a pread or pwrite fault reaches
   // give SIGBUS, as a page that cannot be read in or given blocks does:
   // the image then turns to the file calls, which fail as the fault says.
+  // Only the faults listed when an image opens reach its mapping: list
+  // them before.
   void* map(int fd, size_t n, bool writable) override;
   void unmap(void* at, size_t n) override { posix_io().unmap(at, n); }
 
