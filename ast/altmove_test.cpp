@@ -278,10 +278,11 @@ TEST(Altmove, AFailedUndoLeavesBlockZeroAndTheCopyForTheNextStart) {
 }
 
 // The save stopped dead before each of its writes and formats in turn,
-// and inside each (half its data landed, as a kill in the middle of a copy
-// into the image leaves it), then the program started again: block 0 and the alternates agree at
-// every point (the old table with its data, or the new one with its), and
-// the marked track has its data.
+// and inside each (half its data landed, as a kill in the middle of a
+// copy into the image leaves it; block 0 too, though the image writes it
+// whole), then the program started again: block 0 and the alternates
+// agree at every point (the old table with its data, or the new one with
+// its), and the marked track has its data.
 TEST(Altmove, KilledAtEveryWriteOfTheSaveTheDiskAgreesWithItsRecord) {
   const std::vector<astent> olds{{10, 1, 9}, {10, 2, 5}};
   const astent add{3, 1, 1};

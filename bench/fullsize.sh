@@ -90,4 +90,4 @@ for g in "${geometries[@]}"; do
     "$b_wrt" "$b_bbw" "$(ratio "$b_wrt" "$b_bbw")" "$b_rd" "$b_bbr" "$(ratio "$b_rd" "$b_bbr")" \
     "$b_fmt" "$b_dd" "$(ratio "$b_fmt" "$b_dd")" "$(awk "BEGIN{print $gpeak / 1024}")"
 done
-echo "peak memory of the program: $((peak / 1024)) MB ($peak kB)"
+echo "peak memory of the program: $(awk "BEGIN{printf \"%.1f\", $peak / 1024}") MB ($peak kB)"
