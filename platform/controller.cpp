@@ -7,6 +7,7 @@ namespace rz {
 
 void Controller::select() {
   drive_bits_ = 0;
+  hangs_ = selected().fault() == DriveFault::hang;
   if (const DiskImage* disk = selected().disk()) {
     switch (disk->spec().fault) {
       case DriveFault::not_ready: break;
@@ -29,7 +30,7 @@ void Controller::finish(uint8_t err, uint8_t extra, int64_t ns) {
   const uint8_t op = cmd_ & 0xF0;
   const bool drive_cmd = op == CMD_RESTORE || op == CMD_SEEK || op == CMD_READ || op == CMD_WRITE ||
                          op == CMD_SCANID || op == CMD_FORMAT;
-  if (drive_cmd && selected().fault() == DriveFault::hang) {
+  if (drive_cmd && hangs_) {
     hung_ = true;
     return;
   }
@@ -56,7 +57,7 @@ void Controller::command(uint8_t cmd) {
   const uint8_t op = cmd & 0xF0;
   if (op == CMD_NOP) return;
   Drive& d = selected();
-  if (!d.ready()) return finish(ER_ABRT); // a drive that is not ready takes no command
+  if (!(drive_bits_ & ST_RDY)) return finish(ER_ABRT); // a drive that is not ready takes no command
   if (op == CMD_RESTORE || op == CMD_SEEK) rate_ = cmd & 0x0F;
   if (op == CMD_RESTORE) {
     const int64_t ns = seek_to(d, 0, rate_);
@@ -82,7 +83,7 @@ void Controller::command(uint8_t cmd) {
 void Controller::execute() {
   close_transfer();
   Drive& d = selected();
-  if (!d.ready()) return finish(ER_ABRT);
+  if (!(drive_bits_ & ST_RDY)) return finish(ER_ABRT);
   if (d.lost) return finish(ER_TK0);
   if ((cmd_ & 0xF0) == CMD_WRITE) return do_write(d);
   return do_format(d);

@@ -147,6 +147,7 @@ class Controller {
   uint8_t cmd_ = 0;
   uint8_t flags_ = 0; // WF, CORR and ERR of the last command
   uint8_t drive_bits_ = 0; // RDY, SC and WF of the selected drive
+  bool hangs_ = false;     // the selected drive hangs after each command
   uint8_t rate_ = 0;  // step rate code of the last restore or seek
   int busy_ = 0;      // register reads until busy falls
   bool hung_ = false; // busy never falls again
