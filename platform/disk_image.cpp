@@ -136,7 +136,8 @@ std::string DiskImage::load(Access access) {
       set_track(first + i, t);
     }
   }
-  data_ = MappedFile(io_, fd_, size_t(g.image_bytes()), rw);
+  // Block 0 stays with pwrite (see write_sector in the header).
+  data_ = MappedFile(io_, fd_, size_t(g.image_bytes()), rw, kSectorSize);
   return {};
 }
 
@@ -175,7 +176,7 @@ int DiskImage::write_sector(int cyl, int head, int sec, const uint8_t* buf) {
   const int64_t b = block(cyl, head, sec);
   uint64_t hash = ack_ ? sector_hash(buf) : 0;
   if (ack_) ack_->begin('W', path_, b, 1, hash);
-  int err = b != 0 && data_.write(size_t(b * kSectorSize), buf, kSectorSize)
+  int err = data_.write(size_t(b * kSectorSize), buf, kSectorSize)
                 ? 0
                 : write_all(io_, fd_, buf, kSectorSize, off_t(b * kSectorSize));
   if (b / kSectorsPerTrack == cache_track_) {
@@ -193,7 +194,7 @@ int DiskImage::format_track(int cyl, int head, const TrackFormat& t) {
   const int64_t b = block(cyl, head, 0);
   uint64_t hash = ack_ ? sector_hash(fill.data()) : 0;
   if (ack_) ack_->begin('F', path_, b, kSectorsPerTrack, hash);
-  int err = b != 0 && data_.fill(size_t(b * kSectorSize), kFormatFill, fill.size())
+  int err = data_.fill(size_t(b * kSectorSize), kFormatFill, fill.size())
                 ? 0
                 : write_all(io_, fd_, fill.data(), fill.size(), off_t(b * kSectorSize));
   if (b / kSectorsPerTrack == cache_track_) cache_track_ = -1;

@@ -110,7 +110,8 @@ static Residents& residents() {
   return r;
 }
 
-MappedFile::MappedFile(FileIo& io, int fd, size_t size, bool writable) : io_(&io), writable_(writable) {
+MappedFile::MappedFile(FileIo& io, int fd, size_t size, bool writable, size_t low)
+    : io_(&io), low_(low), writable_(writable) {
   if (size == 0) return;
   void* p = io.map(fd, size, writable);
   if (!p) return;
@@ -127,7 +128,7 @@ MappedFile::~MappedFile() { release(); }
 MappedFile& MappedFile::operator=(MappedFile&& o) noexcept {
   if (this == &o) return *this;
   release();
-  io_ = o.io_, base_ = o.base_, len_ = o.len_, usable_ = o.usable_, writable_ = o.writable_;
+  io_ = o.io_, base_ = o.base_, len_ = o.len_, low_ = o.low_, usable_ = o.usable_, writable_ = o.writable_;
   broken_ = std::move(o.broken_);
   if (base_) residents().leave(&o, this);
   o.base_ = nullptr, o.len_ = o.usable_ = 0;
@@ -145,11 +146,9 @@ bool MappedFile::read(size_t off, void* dst, size_t n) { return copy(Op::read, o
 bool MappedFile::write(size_t off, const void* src, size_t n) { return copy(Op::write, off, nullptr, src, 0, n); }
 bool MappedFile::fill(size_t off, uint8_t byte, size_t n) { return copy(Op::fill, off, nullptr, nullptr, byte, n); }
 
-namespace {
-
 // One copy into or out of the mapping with SIGBUS caught: false when it
 // faulted.
-bool guarded(uint8_t* at, void* mem, const void* src, int byte, size_t n) {
+bool MappedFile::guarded(Op op, uint8_t* at, void* dst, const void* src, uint8_t byte, size_t n) {
   sigjmp_buf jump;
   if (sigsetjmp(jump, 0) != 0) {
     t_guard = Guard{};
@@ -161,27 +160,26 @@ bool guarded(uint8_t* at, void* mem, const void* src, int byte, size_t n) {
   }
   t_guard = Guard{&jump, at, at + n};
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (mem) {
-    // Reads run in sector order: the next sectors' lines are asked for
-    // now, so that the copy after next finds them in the cache.
-    for (size_t k = 0; k < 512; k += 64) __builtin_prefetch(at + 1024 + k);
-    std::memcpy(mem, at, n);
+  // Sectors go in order: the lines of the copy after next are asked for
+  // now, so that it finds them in the cache.
+  switch (op) {
+    case Op::read:
+      for (size_t k = 0; k < n; k += 64) __builtin_prefetch(at + 2 * n + k);
+      std::memcpy(dst, at, n);
+      break;
+    case Op::write:
+      for (size_t k = 0; k < n; k += 64) __builtin_prefetch(at + 2 * n + k, 1);
+      std::memcpy(at, src, n);
+      break;
+    case Op::fill: std::memset(at, byte, n); break;
   }
-  else if (src) {
-    for (size_t k = 0; k < 512; k += 64) __builtin_prefetch(at + 1024 + k, 1);
-    std::memcpy(at, src, n);
-  }
-  else
-    std::memset(at, byte, n);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   t_guard = Guard{};
   return true;
 }
 
-} // namespace
-
-bool MappedFile::copy(Op op, size_t off, void* mem, const void* src, uint8_t byte, size_t n) {
-  if (!base_ || n == 0 || off > usable_ || n > usable_ - off) return false;
+bool MappedFile::copy(Op op, size_t off, void* dst, const void* src, uint8_t byte, size_t n) {
+  if (!base_ || n == 0 || off < low_ || off > usable_ || n > usable_ - off) return false;
   if (op != Op::read && !writable_) return false;
   const size_t first = off / kChunk, last = (off + n - 1) / kChunk;
   // A sector in the chunk used last needs no more look.
@@ -190,7 +188,7 @@ bool MappedFile::copy(Op op, size_t off, void* mem, const void* src, uint8_t byt
       if (broken_[c]) return false;
     touch(off, n);
   }
-  if (guarded(base_ + off, op == Op::read ? mem : nullptr, op == Op::write ? src : nullptr, byte, n)) return true;
+  if (guarded(op, base_ + off, dst, src, byte, n)) return true;
   // The access faulted: these chunks belong to the file calls now, and
   // the next access looks at them again.
   for (size_t c = first; c <= last; ++c) broken_[c] = true;

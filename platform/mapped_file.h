@@ -29,8 +29,9 @@ class MappedFile {
  public:
   MappedFile() = default;
   // Maps the first `size` bytes of fd, for writing too when `writable`.
-  // When the file cannot be mapped every call gives false.
-  MappedFile(FileIo& io, int fd, size_t size, bool writable);
+  // When the file cannot be mapped every call gives false; so does one
+  // that reaches below `low` (bytes the caller keeps to the file calls).
+  MappedFile(FileIo& io, int fd, size_t size, bool writable, size_t low = 0);
   ~MappedFile();
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
@@ -52,7 +53,8 @@ class MappedFile {
 
  private:
   enum class Op { read, write, fill };
-  bool copy(Op op, size_t off, void* mem, const void* src, uint8_t byte, size_t n);
+  bool copy(Op op, size_t off, void* dst, const void* src, uint8_t byte, size_t n);
+  static bool guarded(Op op, uint8_t* at, void* dst, const void* src, uint8_t byte, size_t n);
   // Makes the chunks of [off, off + n) the most recent, dropping the
   // oldest resident ones (of any mapping) from the page tables.
   void touch(size_t off, size_t n);
@@ -62,7 +64,8 @@ class MappedFile {
   FileIo* io_ = nullptr;
   uint8_t* base_ = nullptr;
   size_t len_ = 0;    // the whole mapping
-  size_t usable_ = 0; // the part below the file-size limit
+  size_t low_ = 0;    // the part from here ...
+  size_t usable_ = 0; // ... to here, below the file-size limit
   bool writable_ = false;
   std::vector<bool> broken_; // chunks left to the file calls
   // The chunk touched last while it is among the resident ones, or -1: a

@@ -18,6 +18,7 @@
 
 #include "platform/disk_defs.h"
 #include "platform/disk_image.h"
+#include "tests/support/pass_io.h"
 #include "tests/support/session.h"
 
 namespace rz::test {
@@ -131,27 +132,19 @@ TEST(MappedFile, AnImageCutShortUnderTheSessionIsAFailureNotACrash) {
   EXPECT_EQ(img->read_sector(1, 0, 0, buf.data()), 0);
 }
 
-// The real file system, counting the pwrite calls on the image's data.
-class CountingIo final : public FileIo {
+// The real file system, mapped, counting the pwrite calls on the image's
+// data.
+class CountingIo final : public PassIo {
  public:
   int open(const char* p, int f, mode_t m) override {
-    const int fd = posix_io().open(p, f, m);
+    const int fd = PassIo::open(p, f, m);
     if (fd >= 0 && std::string(p).ends_with(".img")) data_fd = fd;
     return fd;
   }
-  int close(int fd) override { return posix_io().close(fd); }
-  ssize_t pread(int fd, void* b, size_t n, off_t o) override { return posix_io().pread(fd, b, n, o); }
   ssize_t pwrite(int fd, const void* b, size_t n, off_t o) override {
     if (fd == data_fd) writes.push_back(o);
-    return posix_io().pwrite(fd, b, n, o);
+    return PassIo::pwrite(fd, b, n, o);
   }
-  int fstat(int fd, struct stat* st) override { return posix_io().fstat(fd, st); }
-  int ftruncate(int fd, off_t n) override { return posix_io().ftruncate(fd, n); }
-  int flock(int fd, int op) override { return posix_io().flock(fd, op); }
-  int fsync(int fd) override { return posix_io().fsync(fd); }
-  int rename(const char* a, const char* b) override { return posix_io().rename(a, b); }
-  int rename_noreplace(const char* a, const char* b) override { return posix_io().rename_noreplace(a, b); }
-  int unlink(const char* p) override { return posix_io().unlink(p); }
   void* map(int fd, size_t n, bool w) override { return posix_io().map(fd, n, w); }
   void unmap(void* at, size_t n) override { posix_io().unmap(at, n); }
   int data_fd = -1;

@@ -26,6 +26,7 @@
 #include "platform/sidecar.h"
 #include "tests/support/chip_rig.h"
 #include "tests/support/child.h"
+#include "tests/support/pass_io.h"
 #include "tests/support/session.h"
 
 namespace rz::test {
@@ -53,22 +54,6 @@ std::set<std::string> names_in(const std::string& dir) {
   for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
   return names;
 }
-
-// Passes every call to the real file system; tests override what they watch.
-class PassIo : public FileIo {
- public:
-  int open(const char* p, int f, mode_t m) override { return posix_io().open(p, f, m); }
-  int close(int fd) override { return posix_io().close(fd); }
-  ssize_t pread(int fd, void* b, size_t n, off_t o) override { return posix_io().pread(fd, b, n, o); }
-  ssize_t pwrite(int fd, const void* b, size_t n, off_t o) override { return posix_io().pwrite(fd, b, n, o); }
-  int fstat(int fd, struct stat* s) override { return posix_io().fstat(fd, s); }
-  int ftruncate(int fd, off_t n) override { return posix_io().ftruncate(fd, n); }
-  int flock(int fd, int op) override { return posix_io().flock(fd, op); }
-  int fsync(int fd) override { return posix_io().fsync(fd); }
-  int rename(const char* a, const char* b) override { return posix_io().rename(a, b); }
-  int rename_noreplace(const char* a, const char* b) override { return posix_io().rename_noreplace(a, b); }
-  int unlink(const char* p) override { return posix_io().unlink(p); }
-};
 
 // ---------------------------------------------------------------------
 // Symlinks planted where the programs write.
