@@ -77,13 +77,20 @@ int altundo(State& st, const keptblks& before, size_t n, const uint8_t* rec0, ui
 } // namespace
 
 uint16_t altfree(State& st) {
+  // Blocks 1 to astdisk are where the driver reads the sectors of the
+  // record on disk, those a FORMAT took off the table included (INIT may
+  // write them there again), so they stay theirs until the save.
   const uint32_t l = std::min<uint32_t>(altlim(st), 0xFFFF);
   for (uint32_t b = uint32_t(st.astdisk) + 1; b <= l; ++b)
     if (!taken(st, b)) return uint16_t(b);
-  // Blocks of sectors that a FORMAT took off the table: the record on
-  // disk still names them, but only for sectors that FORMAT rewrote.
-  for (uint32_t b = 1; b <= std::min<uint32_t>(st.astdisk, l); ++b)
-    if (!taken(st, b)) return uint16_t(b);
+  return 0;
+}
+
+uint16_t altdisk(const State& st, int16_t cyl, uint8_t head, uint8_t sec) {
+  for (uint16_t i = 0; i < std::min<uint16_t>(st.astdisk, kAstRecMaxEntries); ++i) {
+    const astent& e = st.astdsk[i];
+    if (e.cyl == cyl && e.head == head && e.sec == sec) return uint16_t(i + 1);
+  }
   return 0;
 }
 
@@ -149,7 +156,11 @@ int altpublish(State& st) {
     if (!keepalts(st, rec0.data(), rec1.data(), before)) return 0;
     const size_t m = moving.size();
     const size_t done = putblks(st, now, m, buf.data());
-    if (done < m || !astwrite(st)) {
+    // The moved alternates reach stable storage before the record that
+    // names them, and the record before the kept copy goes (keepdrop).
+    const uint16_t dirty = st.astdirty;
+    if (done < m || !keepsync(st) || !astwrite(st) || !keepsync(st)) {
+      st.astdirty = dirty; // a record undone still needs its marking
       if (!altundo(st, before, done < m ? done + 1 : m, rec0.data(), buf.data())) {
         // Where the disk stands is known only to the copy kept beside it,
         // which the next start puts back.
@@ -163,7 +174,10 @@ int altpublish(State& st) {
   } else if (!astwrite(st)) {
     return 0;
   }
-  for (uint16_t k = 0; k < n; ++k) st.astalt[k] = uint16_t(k + 1);
+  for (uint16_t k = 0; k < n; ++k) {
+    st.astalt[k] = uint16_t(k + 1);
+    st.astdsk[k] = st.astab[k];
+  }
   st.astdisk = uint8_t(n);
   return 1;
 }

@@ -15,9 +15,11 @@
 namespace rz {
 
 // A block of the alternate area that neither the record on disk nor
-// another entry uses; failing that, one the record on disk gives to a
-// sector no longer listed; 0 when there is none.
+// another entry uses; 0 when there is none.
 uint16_t altfree(State& st);
+// Where the driver reads a sector under the record on disk: its block
+// there, or 0 for the sector itself.
+uint16_t altdisk(const State& st, int16_t cyl, uint8_t head, uint8_t sec);
 // The block that a write through the table sends entry k's (from 0) data
 // to: its current block, or a free one that then becomes it; 0 when none
 // is free (the sector itself is written).

@@ -140,16 +140,18 @@ TEST(Altmove, ListingTouchesNoSectorAndTheSavePutsTheDataInTableOrder) {
     EXPECT_EQ(r.err(), "");
     for (size_t i = 0; i < kOld.size(); ++i) EXPECT_EQ(altof(r, kOld[i]), pattern(40 + int(i))) << i;
     EXPECT_EQ(altof(r, c.add), c.own ? mine : Bytes(512, 0xE5));
-    EXPECT_FALSE(std::filesystem::exists(r.img + ".keep"));
+    EXPECT_FALSE(kept_copy(r.img));
   }
 }
 
-// INIT writes a listed sector through the table: to where the entry's
-// data is now, a new entry taking a block no saved entry uses; the save
-// then carries what was written into table order.
+// INIT writes a listed sector through the table: to where the driver
+// reads it under the record on disk (the sector itself for a new entry),
+// and to where the entry's data is now (a block no saved entry uses); the
+// save then carries what was written into table order.
 TEST(Altmove, WritesThroughTheTableGoToEachEntrysCurrentBlock) {
   AstRig r;
   r.format(0, 0);
+  r.format(3, 1);
   listwith(r, kOld, 60);
   r.at(3, 1, 1); // in front of them all
   astadd(r.st);
@@ -158,6 +160,9 @@ TEST(Altmove, WritesThroughTheTableGoToEachEntrysCurrentBlock) {
   r.st.curbuf = const_cast<uint8_t*>(mine.data());
   ASSERT_EQ(wrsec(r.st), 0);
   EXPECT_EQ(read_block(r.img, 4), mine) << "the first block no saved entry uses";
+  Bytes self;
+  ASSERT_EQ(r.get(3, 1, 1, &self), 0);
+  EXPECT_EQ(self, mine) << "where the record on disk has the driver read it";
   for (size_t i = 0; i < kOld.size(); ++i) EXPECT_EQ(read_block(r.img, int64_t(i) + 1), pattern(60 + int(i)));
   const Bytes newer = pattern(70);
   r.at(kOld[1].cyl, kOld[1].head, kOld[1].sec);
@@ -170,6 +175,85 @@ TEST(Altmove, WritesThroughTheTableGoToEachEntrysCurrentBlock) {
   EXPECT_EQ(altof(r, kOld[0]), pattern(60));
   EXPECT_EQ(altof(r, kOld[1]), newer);
   EXPECT_EQ(altof(r, kOld[2]), pattern(62));
+}
+
+// What INIT writes is where the driver reads it under the record on disk
+// at once, and under the table in memory after the save, whatever the
+// entry's story since the record was written; the driver's view is
+// checked with the record as it is on disk.
+TEST(Altmove, WritesThroughTheTableAreWhereTheDriverReadsThemNowAndAfterTheSave) {
+  struct Case {
+    const char* name;
+    std::function<void(AstRig&)> story; // what happened to kOld[1] before the write
+    bool listed;                        // in the table in memory then
+  };
+  const astent s = kOld[1];
+  const Case cases[] = {
+      {"saved and still listed", [](AstRig&) {}, true},
+      {"taken off by a format",
+       [&](AstRig& r) {
+         r.at(s.cyl, s.head, 0);
+         astdeltrk(r.st);
+       },
+       false},
+      {"taken off by a format, listed again",
+       [&](AstRig& r) {
+         r.at(s.cyl, s.head, 0);
+         astdeltrk(r.st);
+         r.at(s.cyl, s.head, s.sec);
+         astadd(r.st);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AstRig r;
+    r.format(0, 0);
+    r.format(s.cyl, s.head);
+    listwith(r, kOld, 80);
+    // The record on disk lists kOld.
+    r.st.astdirty = 0;
+    ASSERT_EQ(astsave(r.st), 1);
+    c.story(r);
+    const Bytes mine = pattern(5);
+    r.at(s.cyl, s.head, s.sec);
+    r.st.curbuf = const_cast<uint8_t*>(mine.data());
+    ASSERT_EQ(wrsec(r.st), 0);
+    EXPECT_EQ(read_block(r.img, 2), mine) << "the record on disk sends the driver to block 2";
+    r.st.astdirty = 0;
+    ASSERT_EQ(astsave(r.st), 1);
+    if (c.listed) {
+      EXPECT_EQ(altof(r, s), mine);
+    } else {
+      Bytes self;
+      ASSERT_EQ(r.get(s.cyl, s.head, s.sec, &self), 0);
+      EXPECT_EQ(self, mine) << "no longer listed: the sector itself";
+    }
+  }
+}
+
+// A newly listed sector that takes no write (its track is not formatted):
+// the record naming its alternate is written at once, so that what INIT
+// wrote is where the driver reads it; the marking stays due.
+TEST(Altmove, ANewEntryThatTakesNoWriteIsPublishedBeforeTheWriteCounts) {
+  AstRig r;
+  r.format(0, 0);
+  listwith(r, {}, 0);
+  r.at(3, 1, 1);
+  astadd(r.st);
+  ASSERT_EQ(r.st.astdirty, 1);
+  const Bytes mine = pattern(9);
+  r.at(3, 1, 1);
+  r.st.curbuf = const_cast<uint8_t*>(mine.data());
+  ASSERT_EQ(wrsec(r.st), 0);
+  EXPECT_EQ(read_block(r.img, 1), mine);
+  const Bytes rec = read_block(r.img, 0);
+  EXPECT_EQ(rec[51], 1) << "block 0 lists it";
+  EXPECT_EQ(std::vector<uint8_t>(rec.begin() + 52, rec.begin() + 56), (std::vector<uint8_t>{3, 0, 1, 1}));
+  EXPECT_EQ(r.st.astdirty, 1) << "its track is still to be marked";
+  EXPECT_EQ(r.st.curbuf, mine.data());
+  EXPECT_EQ(r.st.curcyl, 3);
+  EXPECT_EQ(r.st.cursec, 1);
 }
 
 // A FORMAT drops a track's entries: nothing moves then; the save moves
@@ -238,7 +322,7 @@ TEST(Altmove, AFailedSaveLeavesTheRecordAndItsAlternatesAsTheyWere) {
     }
     EXPECT_NE(r.out().find("\aCan't write AST.  Try again (YES/NO) [NO]: "), std::string::npos);
     EXPECT_EQ(altarea(r), area);
-    EXPECT_FALSE(std::filesystem::exists(r.img + ".keep"));
+    EXPECT_FALSE(kept_copy(r.img));
     r.s.input("");
     EXPECT_EQ(astsave(r.st), 1);
     EXPECT_EQ(altof(r, {3, 1, 1}), pattern(7));
@@ -267,14 +351,14 @@ TEST(Altmove, AFailedUndoLeavesBlockZeroAndTheCopyForTheNextStart) {
             std::string::npos);
   EXPECT_EQ(r.st.astvalid, 0);
   EXPECT_EQ(read_block(r.img, 0), b0);
-  EXPECT_TRUE(std::filesystem::exists(r.img + ".keep"));
+  EXPECT_TRUE(kept_copy(r.img));
 
   r.defect(0, 0, 2, DefectKind::none);
   EXPECT_EQ(r.restart(), 1);
   EXPECT_EQ(r.err(), "Put back 4 alternate sectors of unit 0 moved by an interrupted save of the AST\n");
   EXPECT_EQ(r.table(), kOld);
   for (size_t i = 0; i < kOld.size(); ++i) EXPECT_EQ(altof(r, kOld[i]), pattern(40 + int(i))) << i;
-  EXPECT_FALSE(std::filesystem::exists(r.img + ".keep"));
+  EXPECT_FALSE(kept_copy(r.img));
 }
 
 // The save stopped dead before each of its writes and formats in turn,
@@ -345,8 +429,36 @@ TEST(Altmove, KilledAtEveryWriteOfTheSaveTheDiskAgreesWithItsRecord) {
           EXPECT_EQ(r.get(3, 1, s, &got), 0) << int(s);
           EXPECT_EQ(got, pattern(100 + s)) << int(s);
         }
-      EXPECT_FALSE(std::filesystem::exists(r.img + ".keep"));
+      EXPECT_FALSE(kept_copy(r.img));
     }
+}
+
+// The copy is found from the disk, whatever name of it the next start
+// opens: a hard link of the image (with its description and track file).
+TEST(Altmove, AnotherNameOfTheDiskFindsWhatWasKept) {
+  AstRig r(1, "NO\n");
+  r.format(0, 0);
+  listwith(r, kOld, 40);
+  ASSERT_EQ(astwrite(r.st), 1);
+  ASSERT_EQ(r.restart(), 1);
+  r.defect(0, 0, 2, DefectKind::write_fault);
+  r.st.restored[0] = 0;
+  r.at(3, 1, 1);
+  astadd(r.st);
+  r.st.astdirty = 0;
+  EXPECT_EQ(astsave(r.st), 0);
+  ASSERT_TRUE(kept_copy(r.img));
+  r.defect(0, 0, 2, DefectKind::none);
+  r.err();
+  r.s.close();
+  const std::string other = r.s.dir / "other.img";
+  for (const char* ext : {"", ".json", ".trk"}) std::filesystem::create_hard_link(r.img + ext, other + ext);
+  r.s.opt.disk0 = {other};
+  EXPECT_EQ(r.restart(), 1);
+  EXPECT_EQ(r.err().find("Put back 4 alternate sectors of unit 0"), 0u) << r.err();
+  EXPECT_EQ(r.table(), kOld);
+  for (size_t i = 0; i < kOld.size(); ++i) EXPECT_EQ(altof(r, kOld[i]), pattern(40 + int(i))) << i;
+  EXPECT_FALSE(kept_copy(r.img));
 }
 
 // What is kept beside the disk and cannot be trusted is reported, never
@@ -359,7 +471,7 @@ TEST(Altmove, AKeptFileThatCannotBeTrustedIsReportedAndLeftAlone) {
   };
   const Case cases[] = {
       {"damaged", [](const std::string& p) { write_file(p, "RZKP\x01\x01garbage"); },
-       "\aIgnored the copy kept beside the disk of unit 0: it is damaged\n"},
+       "Set aside the copy kept beside the disk of unit 0 as IMG.keep-set-aside: it is damaged\n"},
       {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "\aIgnored "},
       {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "\aIgnored "},
       {"a link", [](const std::string& p) { std::filesystem::create_symlink("/etc/passwd", p); }, "\aIgnored "},
@@ -375,7 +487,7 @@ TEST(Altmove, AKeptFileThatCannotBeTrustedIsReportedAndLeftAlone) {
     c.plant(r.img + ".keep");
     r.err();
     EXPECT_EQ(r.restart(), 1);
-    EXPECT_EQ(r.err().rfind(c.err, 0), 0u) << r.err();
+    EXPECT_EQ(r.err().rfind(std::regex_replace(c.err, std::regex("IMG"), r.img), 0), 0u) << r.err();
     EXPECT_EQ(altarea(r), area);
   }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "ast/altmove.h"
 #include "config/model.h"
@@ -61,9 +62,11 @@ void astadd(State& st) {
     errf(st, "\asystem sector, can't append to AST\n");
     return;
   }
-  // Its data is still in the sector itself; see altmove.h.
+  // Its data stays where the driver reads it under the record on disk:
+  // the sector itself, or the block that record still gives it after a
+  // FORMAT took it off the table; see altmove.h.
   st.astab[st.astcnt] = astent{st.curcyl, st.curhead, st.cursec};
-  st.astalt[st.astcnt] = 0;
+  st.astalt[st.astcnt] = altdisk(st, st.curcyl, st.curhead, st.cursec);
   ++st.astcnt;
   if (st.astcnt > 1) astsort(st);
   st.astdirty = 1;
@@ -107,21 +110,59 @@ void astdeltrk(State& st) {
   st.astcnt = uint8_t(n - (end - first));
 }
 
+namespace {
+
+uint16_t wrat(State& st, uint32_t blk) {
+  if (blk) blk2chs(st, blk, &st.curcyl, &st.curhead, &st.cursec);
+  return hdwrite(st);
+}
+
+// The table in memory written as the record now, without marking (which
+// stays due): the driver then reads a newly listed sector from its
+// alternate. INIT's buffer is secbuf, which the record is built in.
+int publish(State& st) {
+  uint8_t* const mine = st.curbuf;
+  const std::vector<uint8_t> buf(mine, mine + st.secsize);
+  const uint16_t dirty = st.astdirty;
+  const int ok = altpublish(st);
+  st.astdirty = dirty;
+  std::copy(buf.begin(), buf.end(), mine);
+  st.curbuf = mine;
+  return ok;
+}
+
+} // namespace
+
 uint16_t wrsec(State& st) {
-  int16_t cyl = st.curcyl;
-  uint8_t head = st.curhead, sec = st.cursec;
-  for (uint16_t i = 0; i < astn(st); ++i) {
-    if (iscur(st, st.astab[i])) {
-      // The entry's data goes where the entry's data is kept now.
-      if (uint16_t blk = altblk(st, i)) blk2chs(st, blk, &st.curcyl, &st.curhead, &st.cursec);
-      break;
-    }
+  const int16_t cyl = st.curcyl;
+  const uint8_t head = st.curhead, sec = st.cursec;
+  auto back = [&] {
+    st.curcyl = cyl;
+    st.curhead = head;
+    st.cursec = sec;
+  };
+  // The data must be where the driver reads it under the record on disk
+  // (`now`) and where the save takes it from for the table in memory
+  // (`next`); they differ for a sector listed or unlisted since the last
+  // save. 0 stands for the sector itself.
+  uint16_t next = 0, k = 0;
+  while (k < astn(st) && !iscur(st, st.astab[k])) ++k;
+  if (k < astn(st)) next = altblk(st, k);
+  const uint16_t now = altdisk(st, cyl, head, sec);
+  uint16_t rc = wrat(st, next);
+  back();
+  if (rc == 0 && now != next) {
+    rc = wrat(st, now);
+    back();
+    // A newly listed sector that no longer takes a write: the record
+    // must name its alternate before the write counts as done.
+    if (rc && now == 0 && next != 0 && publish(st)) rc = 0;
+    back();
   }
-  uint16_t rc = hdwrite(st);
-  if (rc) hderror(st, 0);
-  st.curcyl = cyl;
-  st.curhead = head;
-  st.cursec = sec;
+  if (rc) {
+    st.hderrno = rc; // the report is of this write, not of the publishing
+    hderror(st, 0);
+  }
   return rc;
 }
 

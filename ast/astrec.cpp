@@ -80,6 +80,7 @@ int astparse(State& st, const uint8_t* rec) {
     if (k > 0 && astcmp(st.astab[k - 1], e) >= 0) return 0;
     st.astab[k] = e;
     st.astalt[k] = uint16_t(k + 1);
+    st.astdsk[k] = e;
   }
   st.astcnt = cnt;
   st.astdisk = cnt;

@@ -88,6 +88,7 @@ void mark_and_check(AstRig& r, int16_t cyl, uint8_t head, int16_t f, const std::
 
 TEST(Ilvmeas, NoIdSectorAtEveryPositionWithEveryInterleave) {
   AstRig r;
+  r.with_record();
   struct Trk {
     int16_t f, cyl;
     uint8_t head, sec;
@@ -124,6 +125,7 @@ TEST(Ilvmeas, SeveralNoIdSectors) {
       {16, {0, 1}}, {16, {16, 0}}, {15, {2, 9}}, {14, {4, 5, 6}}, {13, {0, 8, 16}}, {7, {3, 4}}, {1, {5, 11, 12}},
   };
   AstRig r;
+  r.with_record();
   int16_t cyl = 20;
   for (const Case& c : cases) {
     const Layout l = ilvlayout(c.f);
@@ -160,6 +162,7 @@ TEST(Ilvmeas, FewOrNoReadableIds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AstRig r(2); // room in the table for a whole track
+    r.with_record();
     r.st.skew = kSkew;
     const Layout l = ilvlayout(3);
     if (c.formatted) r.format(30, 2, l);
@@ -180,6 +183,7 @@ TEST(Ilvmeas, AnIdMissedInOneTurnIsReadInTheOther) {
   // Of a track of interleave 5 only slots 2 and 11 have IDs, and the first
   // pass of slot 11 fails: alone, slot 2 would fit every factor.
   AstRig r;
+  r.with_record();
   r.st.skew = 9;
   const Layout l = ilvlayout(5);
   r.format(30, 2, l);
@@ -213,6 +217,7 @@ TEST(Ilvmeas, ListedSectorsStillShowTheirIds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AstRig r;
+    r.with_record();
     r.format(40, 0, c.layout);
     for (uint8_t s = 0; s < 17; ++s) ASSERT_EQ(r.put(40, 0, s, pattern(seed(40, 0, s))), 0);
     for (uint8_t s : c.listed) r.defect(40, 0, s, DefectKind::uncorrectable);
@@ -233,6 +238,7 @@ TEST(Ilvmeas, BadFlaggedIdsCount) {
       {7, {4}, -1}, {16, {2, 3}, -1}, {16, {9}, 10}, {14, {0}, 1}, {15, {6, 12}, 0},
   };
   AstRig r;
+  r.with_record();
   int16_t cyl = 50;
   for (const Case& c : cases) {
     SCOPED_TRACE("interleave " + std::to_string(c.f) + ", slot without ID " + std::to_string(c.noid_slot));

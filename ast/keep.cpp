@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ast/ast.h"
+#include "ast/astrec.h"
 #include "ast/posregs.h"
 #include "config/model.h"
 #include "hdc/driveops.h"
@@ -53,6 +54,21 @@ void atblk(State& st, uint32_t blk, uint8_t* buf) {
   st.curbuf = buf;
 }
 
+// A kept copy that does not belong to the disk as it is now: never put
+// back, moved where it can be looked at. 1 when nothing is kept any
+// longer.
+int setaside(State& st, const char* what) {
+  std::string where;
+  if (std::string why = st.keep->aside(st.curunit, &where); !why.empty()) {
+    errf(st, "\aCan't set aside the copy kept beside the disk of unit %d: %s\n", int(st.curunit), why.c_str());
+    return 0;
+  }
+  errf(st, "Set aside the copy kept beside the disk of unit %d as %s: %s\n", int(st.curunit), where.c_str(), what);
+  return 1;
+}
+
+bool isrec(const uint8_t* rec) { return r16l(rec) == kAstMagic; }
+
 int store(State& st, const std::vector<uint8_t>& b) {
   if (std::string why = st.keep->put(st.curunit, b); !why.empty()) {
     errf(st, "\aCan't keep a copy beside the disk: %s\n", why.c_str());
@@ -88,6 +104,8 @@ int altsback(State& st, const std::vector<uint8_t>& b) {
     errf(st, "\aCan't read block 0 to put back the alternates kept beside the disk\n");
     return 0;
   }
+  if (!isrec(before) || !isrec(after))
+    return setaside(st, "its tables are not tables of this program") ? 1 : 0;
   // The save ended after its record: the moves were complete.
   if (std::memcmp(rec.data(), after, kSecLen) == 0) {
     keepdrop(st);
@@ -99,11 +117,7 @@ int altsback(State& st, const std::vector<uint8_t>& b) {
   bool torn = false;
   for (size_t i = 0; i < kSecLen; ++i) {
     if (rec[i] == before[i]) continue;
-    if (rec[i] != after[i]) {
-      errf(st, "Dropped the alternates kept beside the disk: block 0 holds another table\n");
-      keepdrop(st);
-      return 1;
-    }
+    if (rec[i] != after[i]) return setaside(st, "block 0 holds another table") ? 1 : 0;
     torn = true;
   }
   if (torn) {
@@ -151,24 +165,18 @@ int trackback(State& st, const std::vector<uint8_t>& b) {
   for (uint16_t k = 0; fits && k < n; ++k) {
     const uint8_t sec = tab[2 * k + 1];
     fits = sec < n && !(seen & (1u << sec));
-    seen |= 1u << sec;
+    if (fits) seen |= 1u << sec;
   }
-  if (!fits) {
-    errf(st, "\aCan't put back the track kept beside the disk: not a track of this drive\n");
-    return 0;
-  }
+  if (!fits) return setaside(st, "not a track of this drive");
+  if (!isrec(rec)) return setaside(st, "it names no table of this program");
   std::vector<uint8_t> now(size_t(n) * kSecLen);
-  const bool tied = std::any_of(rec, rec + kSecLen, [](uint8_t v) { return v != 0; });
-  if (tied && !rdsec0(st, now.data())) {
+  if (!rdsec0(st, now.data())) {
     errf(st, "\aCan't read block 0 to put back the track kept beside the disk\n");
     return 0;
   }
-  // The copy belongs to the table that was published before the marking.
-  if (tied && std::memcmp(now.data(), rec, kSecLen) != 0) {
-    errf(st, "Dropped the track kept beside the disk: block 0 holds another table\n");
-    keepdrop(st);
-    return 1;
-  }
+  // The copy belongs to the table that was published before the marking:
+  // under any other it would put back data that is no longer there.
+  if (std::memcmp(now.data(), rec, kSecLen) != 0) return setaside(st, "block 0 holds another table");
   std::vector<bool> flagged(n), rewrite(n);
   for (uint16_t k = 0; k < n; ++k) flagged[tab[2 * k + 1]] = (tab[2 * k] & kIdBadBlock) != 0;
   // What the track holds now: a sector with the kept data is done, one
@@ -266,11 +274,14 @@ int keeptrk(State& st) {
   uint8_t* p = b.data() + kHead;
   w16l(p, uint16_t(cyl));
   p[2] = head;
-  // The table the copy belongs to (zeros when block 0 does not read); the
-  // caller's registers and buffer stay.
+  // The table the copy belongs to, without which it could never be
+  // proven to belong to the disk; the caller's registers and buffer stay.
   {
     PosRegs regs(st);
-    if (!rdsec0(st, p + 4)) std::memset(p + 4, 0, kSecLen);
+    if (!rdsec0(st, p + 4)) {
+      errf(st, "\aCan't keep a copy beside the disk: block 0 does not read\n");
+      return 0;
+    }
   }
 
   uint8_t* tab = p + 4 + kSecLen;
@@ -281,6 +292,15 @@ int keeptrk(State& st) {
   std::memcpy(tab + 2 * n, st.secbuf.data(), size_t(n) * kSecLen);
   seal(b);
   return store(st, b);
+}
+
+int keepsync(State& st) {
+  if (!st.keep) return 1;
+  if (std::string why = st.keep->sync(st.curunit); !why.empty()) {
+    errf(st, "\aCan't flush the disk: %s\n", why.c_str());
+    return 0;
+  }
+  return 1;
 }
 
 void keepdrop(State& st) {
@@ -314,8 +334,7 @@ int keepback(State& st) {
     if (!unitrestore(st, 0)) return 0;
     return trackback(st, b);
   default:
-    errf(st, "\aIgnored the copy kept beside the disk of unit %d: it is damaged\n", int(st.curunit));
-    return 1;
+    return setaside(st, "it is damaged") ? 1 : -1;
   }
 }
 

@@ -37,6 +37,9 @@ int keepalts(State& st, const uint8_t* before, const uint8_t* after, const keptb
 // Keeps the track at curcyl, curhead (its image in secbuf) with the
 // interleave table it is about to be formatted with. 1, or 0 with a message.
 int keeptrk(State& st);
+// Puts the disk's writes so far on stable storage, so that a later write
+// cannot reach it before them; 1, or 0 with a message.
+int keepsync(State& st);
 // The change is complete: forgets what was kept.
 void keepdrop(State& st);
 // Puts back what an interrupted change of the current unit's disk kept,

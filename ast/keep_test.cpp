@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <zlib.h>
+
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,8 @@
 #include "hdc/regs.h"
 #include "platform/disk_image.h"
 #include "platform/file_io.h"
+#include "platform/kept_slots.h"
+#include "platform/le.h"
 
 namespace rz::test {
 namespace {
@@ -22,6 +28,22 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 int seed(int sec) { return 200 + sec; }
+
+// Changes the copy kept in the image's track file.
+void rekeep(const std::string& img, const std::function<void(Bytes&)>& change) {
+  std::string bad;
+  const int fd = open_regular(posix_io(), track_path(img), O_RDWR, &bad);
+  ASSERT_GE(fd, 0) << bad;
+  uint8_t head[16];
+  ASSERT_EQ(read_all(posix_io(), fd, head, sizeof head, 0), 0);
+  const Geometry g{r16l(head + 6), r16l(head + 8)};
+  Bytes k;
+  int err = 0;
+  ASSERT_EQ(kept_get(posix_io(), fd, g, &k, &err), 1);
+  change(k);
+  EXPECT_EQ(kept_put(posix_io(), fd, g, k), 0);
+  posix_io().close(fd);
+}
 
 TEST(Keeptrk, ANextStartPutsBackOnlyWhatTheInterruptionLeftUndone) {
   struct Case {
@@ -76,11 +98,24 @@ TEST(Keeptrk, ANextStartPutsBackOnlyWhatTheInterruptionLeftUndone) {
          r.list({{20, 1, 3}, {25, 0, 1}});
          ASSERT_EQ(astwrite(r.st), 1);
        },
-       "Dropped the track kept beside the disk: block 0 holds another table\n", false},
+       "Set aside the copy kept beside the disk of unit 0 as IMG.keep-set-aside: block 0 holds another table\n",
+       false},
+      {"its copy of block 0 all zeros, as an earlier version kept it when block 0 did not read",
+       [&](AstRig& r) {
+         rekeep(r.img, [](Bytes& k) {
+           std::fill(k.begin() + 16, k.begin() + 16 + 512, 0);
+           w32l(k.data() + 8, uint32_t(::crc32(::crc32(0, nullptr, 0), k.data() + 12, uInt(k.size() - 12))));
+         });
+         r.format(20, 1, l); // the format done, the write-back not
+       },
+       "Set aside the copy kept beside the disk of unit 0 as IMG.keep-set-aside: it names no table of this "
+       "program\n",
+       false, -2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AstRig r;
+    r.with_record();
     r.format(0, 0);
     r.format(20, 1, l);
     for (uint8_t s = 0; s < 17; ++s) ASSERT_EQ(r.put(20, 1, s, pattern(seed(s))), 0);
@@ -95,7 +130,7 @@ TEST(Keeptrk, ANextStartPutsBackOnlyWhatTheInterruptionLeftUndone) {
     for (int k = 0; k < 17; ++k) r.st.ilvtab[k] = {uint8_t(l[k] == 3 ? kIdBadBlock : kIdGood), l[k]};
     r.at(20, 1, 0);
     ASSERT_EQ(keeptrk(r.st), 1);
-    ASSERT_TRUE(std::filesystem::exists(r.img + ".keep"));
+    ASSERT_TRUE(kept_copy(r.img));
     c.after(r);
     r.err();
     {
@@ -106,19 +141,22 @@ TEST(Keeptrk, ANextStartPutsBackOnlyWhatTheInterruptionLeftUndone) {
       astread(r.st);
       EXPECT_EQ(bus.formats.empty(), !c.formatted);
     }
-    EXPECT_EQ(r.err(), c.err);
-    EXPECT_FALSE(std::filesystem::exists(r.img + ".keep"));
+    EXPECT_EQ(r.err(), std::regex_replace(c.err, std::regex("IMG"), r.img));
+    EXPECT_FALSE(kept_copy(r.img));
+    // Set aside: the track as the interruption left it, nothing applied.
+    if (c.err.find("Set aside") != std::string::npos) EXPECT_TRUE(std::filesystem::exists(r.img + ".keep-set-aside"));
     for (uint8_t s = 0; s < 17; ++s) {
       if (s == 3) continue;
       Bytes got;
       EXPECT_EQ(r.get(20, 1, s, &got), 0) << int(s);
-      EXPECT_EQ(got, pattern(s == c.newer ? 99 : seed(s))) << int(s);
+      EXPECT_EQ(got, c.newer == -2 ? Bytes(512, 0xE5) : pattern(s == c.newer ? 99 : seed(s))) << int(s);
     }
   }
 }
 
 TEST(Keeptrk, ACopyThatIsNotATrackOfThisDriveIsRefused) {
   AstRig r;
+  r.with_record();
   r.format(0, 0);
   r.format(20, 1);
   r.list({{20, 1, 3}});
@@ -130,8 +168,10 @@ TEST(Keeptrk, ACopyThatIsNotATrackOfThisDriveIsRefused) {
   ASSERT_EQ(keeptrk(r.st), 1);
   r.err();
   EXPECT_EQ(r.restart(), 1) << "the table in block 0 still holds";
-  EXPECT_EQ(r.err(), "\aCan't put back the track kept beside the disk: not a track of this drive\n");
-  EXPECT_TRUE(std::filesystem::exists(r.img + ".keep")) << "kept for whoever can make sense of it";
+  EXPECT_EQ(r.err(), "Set aside the copy kept beside the disk of unit 0 as " + r.img +
+                         ".keep-set-aside: not a track of this drive\n");
+  EXPECT_FALSE(kept_copy(r.img));
+  EXPECT_TRUE(std::filesystem::exists(r.img + ".keep-set-aside")) << "kept for whoever can make sense of it";
 }
 
 } // namespace

@@ -46,6 +46,7 @@ void expect_untouched(AstRig& r, int16_t cyl, uint8_t head, const Layout& l) { e
 
 TEST(Ilvmeas, EveryInterleaveFromEveryHeadPosition) {
   AstRig r;
+  r.with_record();
   for (int16_t f = 1; f <= 16; ++f) {
     Layout l = ilvlayout(f);
     r.format(50, 2, l);
@@ -78,6 +79,7 @@ TEST(Ilvmeas, ReadingsAndSkippedPairs) {
   };
   for (const Case& c : cases) {
     AstRig r;
+    r.with_record();
     r.format(60, 1, c.layout);
     std::vector<astent> table;
     for (uint8_t s : c.listed) table.push_back({60, 1, s});
@@ -93,6 +95,7 @@ TEST(Ilvmeas, ReadingsAndSkippedPairs) {
 TEST(Ilvmeas, FailedReadingsNeitherCountNorBreakARun) {
   // Sector 0's ID cannot be read: every scan that runs over it fails.
   AstRig r;
+  r.with_record();
   r.defect(70, 0, 0, DefectKind::no_id);
   Layout l = ilvlayout(6);
   r.format(70, 0, l);
@@ -120,6 +123,7 @@ TEST(Ilvslot, FindsTheEntryOfTheSector) {
 
 TEST(Marktrk, FlagsListedSectorsAndKeepsTheData) {
   AstRig r;
+  r.with_record();
   const Layout l = ilvlayout(7);
   filltrk(r, 40, 3, l);
   r.defect(40, 3, 2, DefectKind::uncorrectable); // listed, unreadable
@@ -140,6 +144,7 @@ TEST(Marktrk, FlagsListedSectorsAndKeepsTheData) {
 
 TEST(Markbad, ThreeTracksInTableOrderEachWithItsOwnInterleave) {
   AstRig r;
+  r.with_record();
   const Layout l3 = ilvlayout(3), l16 = ilvlayout(16), l7 = ilvlayout(7);
   filltrk(r, 7, 2, l3);
   filltrk(r, 12, 0, l16);
@@ -160,6 +165,7 @@ TEST(Markbad, ThreeTracksInTableOrderEachWithItsOwnInterleave) {
 
 TEST(Markbad, UncorrectableSectorStopsBeforeTheTrackChanges) {
   AstRig r(1, "NO\n");
+  r.with_record();
   const Layout l = ilvlayout(7);
   filltrk(r, 0, 0, l);
   filltrk(r, 20, 1, l);
@@ -189,6 +195,7 @@ TEST(Markbad, UncorrectableSectorStopsBeforeTheTrackChanges) {
 
 TEST(Markbad, NoInterleaveToBeFound) {
   AstRig r(1, "\n");
+  r.with_record();
   const Layout l{0, 8, 16, 3, 11, 6, 14, 1, 9, 4, 12, 13, 7, 2, 10, 15, 5};
   r.format(0, 0);
   filltrk(r, 25, 1, l);
@@ -217,6 +224,7 @@ TEST(Astsave, MarksOnlyWhenDirtyAndNotEmpty) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AstRig r;
+    r.with_record();
     r.format(0, 0);
     filltrk(r, 20, 1, ilvlayout(7));
     r.list(c.table);
@@ -287,6 +295,7 @@ TEST(Astsave, RetryAfterAFailedFormatOrWriteBackKeepsTheData) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AstRig r(1, c.input);
+    r.with_record();
     r.format(0, 0);
     filltrk(r, 20, 1, l7);
     filltrk(r, 30, 2, l5);
@@ -318,7 +327,7 @@ TEST(Astsave, RetryAfterAFailedFormatOrWriteBackKeepsTheData) {
       EXPECT_EQ(r.out(), std::string(kMarking) + kMarkAgain + kMarking);
     }
     expect_marked(r, 30, 2, l5, {8, 9});
-    EXPECT_FALSE(std::filesystem::exists(r.img + ".keep"));
+    EXPECT_FALSE(kept_copy(r.img));
   }
 }
 

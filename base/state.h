@@ -117,6 +117,7 @@ struct Progvars {
   // record has it, and only the save puts it in table order.
   uint16_t astalt[kAstRecMaxEntries] = {};
   uint8_t astdisk = 0; // entries of the record on disk: blocks 1 to astdisk are theirs
+  astent astdsk[kAstRecMaxEntries] = {}; // those entries, in the record's order
   std::vector<trkimg> trkkeep; // tracks that the marking must not lose on a retry
 
   // Controller results and register values.

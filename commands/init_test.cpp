@@ -77,7 +77,10 @@ TEST(Init, ListedSectorsLandInTheirAlternates) {
   EXPECT_EQ(dump(r.img(), 1), kBoot0);
   EXPECT_EQ(dump(r.img(), 2), "0000: f8 ff ff 00 00 00 00 00 00 00 00 00 00 00 00 00\n");
   EXPECT_THAT(dump(r.img(), 3), testing::StartsWith("0000: 56 4f 4c 20"));
-  for (int64_t b : {17, 19, 20}) EXPECT_EQ(read_block(r.img(), b), kFresh) << b;
+  // Until the save, the record on disk sends the driver to the sectors
+  // themselves: they hold the same.
+  for (auto [b, alt] : {std::pair{17, 1}, {19, 2}, {20, 3}})
+    EXPECT_EQ(read_block(r.img(), b), read_block(r.img(), alt)) << b;
   EXPECT_EQ(dump(r.img(), 18), dump(r.img(), 2)) << "the first FAT is not listed";
   EXPECT_EQ(dump(r.img(), 21), "");
 }

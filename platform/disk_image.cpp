@@ -1,4 +1,5 @@
 #include "platform/disk_image.h"
+#include "platform/kept_slots.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -109,7 +110,8 @@ std::string DiskImage::load(Access access) {
   trk_fd_ = open_regular(io_, tpath, rw ? O_RDWR : O_RDONLY, &error);
   if (trk_fd_ < 0) return error.empty() ? why(tpath, "missing: the image has no track formats") : error;
   if (io_.fstat(trk_fd_, &st) < 0) return io_error(tpath, "cannot read", errno);
-  if (st.st_size != off_t(track_file_size(g)))
+  // With the slots of kept copies after the records, once they are used.
+  if (st.st_size != off_t(track_file_size(g)) && st.st_size != off_t(kept_file_size(g)))
     return why(tpath, "holds " + std::to_string(st.st_size) + " bytes, not the " +
                           std::to_string(track_file_size(g)) + " the geometry needs");
   // Read a piece at a time and decoded in place: a large disk has many
@@ -211,6 +213,23 @@ int DiskImage::sync() {
   if (io_.fsync(fd_) < 0) return errno;
   if (io_.fsync(trk_fd_) < 0) return errno;
   return 0;
+}
+
+int DiskImage::kept(std::vector<uint8_t>* copy, std::string* why) {
+  int err = 0;
+  const int got = kept_get(io_, trk_fd_, spec_.geometry, copy, &err);
+  if (got < 0) *why = io_error(track_path(path_), "cannot read", err);
+  return got;
+}
+
+std::string DiskImage::keep(const std::vector<uint8_t>& copy) {
+  if (int err = kept_put(io_, trk_fd_, spec_.geometry, copy)) return io_error(track_path(path_), "cannot write", err);
+  return {};
+}
+
+std::string DiskImage::unkeep() {
+  if (int err = kept_clear(io_, trk_fd_, spec_.geometry)) return io_error(track_path(path_), "cannot write", err);
+  return {};
 }
 
 int DiskImage::count_use(int cyl, int head, int sec, int wrap) {

@@ -73,6 +73,15 @@ class DiskImage {
   // Fills the track's data fields with 0xE5 and records its new format.
   int format_track(int cyl, int head, const TrackFormat& t);
 
+  // What an interrupted change kept for the disk, in its track file (see
+  // kept_slots.h): 1 with the copy, 0 when nothing is kept, -1 with *why.
+  int kept(std::vector<uint8_t>* copy, std::string* why);
+  // Keeps the copy on stable storage, replacing what was kept; empty or
+  // "PATH: why" (then the old copy stays).
+  std::string keep(const std::vector<uint8_t>& copy);
+  // Forgets what is kept; empty or "PATH: why".
+  std::string unkeep();
+
   // Flushes what the image and track files were given to stable storage;
   // 0 or the errno of the failure.
   int sync();

@@ -1,10 +1,15 @@
 #include "platform/keep_file.h"
 
+#include "platform/le.h"
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <zlib.h>
+
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -53,6 +58,33 @@ int keep_get(FileIo& io, const std::string& image, std::vector<uint8_t>* bytes, 
     return -1;
   }
   return got;
+}
+
+std::string keep_pending(FileIo& io, DiskImage& img) {
+  const std::string way = ": holds an interrupted change of the disk; start rivuzaz on it to put that back first";
+  std::vector<uint8_t> b;
+  std::string why;
+  const int got = img.kept(&b, &why);
+  if (got < 0) return why;
+  if (got > 0) return track_path(img.path()) + way;
+  if (keep_get(io, img.path(), &b, &why) != 1) return {};
+  // Sealed as the program seals it: "RZKP", then the CRC-32 at offset 8
+  // of everything from offset 12.
+  if (b.size() < 12 || std::memcmp(b.data(), "RZKP", 4) != 0) return {};
+  const uint32_t crc = uint32_t(::crc32(::crc32(0, nullptr, 0), b.data() + 12, uInt(b.size() - 12)));
+  if (r32l(b.data() + 8) != crc) return {};
+  return keep_path(img.path()) + way;
+}
+
+std::string keep_save_aside(FileIo& io, const std::string& path, const std::vector<uint8_t>& bytes) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::string at = path;
+  for (int n = 1; n < 100; ++n) {
+    struct stat st{};
+    if (::lstat(at.c_str(), &st) < 0 && errno == ENOENT) return write_file_atomically(io, at, text, IfExists::fail);
+    at = path + "." + std::to_string(n);
+  }
+  return path + ": too many copies set aside already";
 }
 
 std::string keep_drop(FileIo& io, const std::string& image) {

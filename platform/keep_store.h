@@ -1,7 +1,7 @@
 // What the program keeps beside a disk while it changes something it must
 // be able to put back after an interruption (alternates being reordered, a
-// track being formatted again): at most one small file per disk, written
-// whole before the change begins and found again by the next start.
+// track being formatted again): at most one copy per disk, written whole
+// before the change begins and found again by the next start.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,16 @@ class KeepStore {
   virtual std::string put(uint8_t unit, const std::vector<uint8_t>& bytes) = 0;
   // 1 with the kept bytes, 0 when nothing is kept, -1 with *why.
   virtual int get(uint8_t unit, std::vector<uint8_t>* bytes, std::string* why) = 0;
+  // Puts the disk's own writes so far on stable storage; empty, or why
+  // it could not.
+  virtual std::string sync(uint8_t unit) = 0;
   // Forgets what is kept, once the disk's own writes are on stable
   // storage; empty, or why it could not.
   virtual std::string drop(uint8_t unit) = 0;
+  // Moves what is kept out of the way, never to be put back, into a file
+  // named in *where, for a copy that does not belong to the disk as it
+  // is; empty, or why it could not.
+  virtual std::string aside(uint8_t unit, std::string* where) = 0;
 };
 
 } // namespace rz

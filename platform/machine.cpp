@@ -19,24 +19,48 @@
 namespace rz {
 namespace {
 
-// The kept file of each drive's disk lies beside the image of the
-// cartridge now in the drive.
+// What is kept for each drive's disk lies in the track file of the
+// cartridge now in the drive; an IMAGE.keep beside the image, where
+// earlier versions kept it, is still found and put back.
 class ImageKeeper final : public KeepStore {
  public:
   ImageKeeper(FileIo& io, Drive& d0, Drive& d1) : io_(io), drives_{&d0, &d1} {}
   std::string put(uint8_t unit, const std::vector<uint8_t>& bytes) override {
     DiskImage* img = disk(unit);
-    return img ? keep_put(io_, img->path(), bytes) : "no disk in the drive";
+    if (!img) return "no disk in the drive";
+    if (std::string e = img->keep(bytes); !e.empty()) return e;
+    // The copy now in the track file is the current one.
+    return keep_drop(io_, img->path());
   }
   int get(uint8_t unit, std::vector<uint8_t>* bytes, std::string* why) override {
     DiskImage* img = disk(unit);
-    return img ? keep_get(io_, img->path(), bytes, why) : 0;
+    if (!img) return 0;
+    if (int got = img->kept(bytes, why); got != 0) return got;
+    return keep_get(io_, img->path(), bytes, why);
+  }
+  std::string sync(uint8_t unit) override {
+    DiskImage* img = disk(unit);
+    if (img)
+      if (int err = img->sync()) return io_error(img->path(), "cannot flush", err);
+    return {};
   }
   std::string drop(uint8_t unit) override {
     DiskImage* img = disk(unit);
     if (!img) return {};
-    // What the kept file protected must last before the file goes.
-    if (int err = img->sync()) return io_error(img->path(), "cannot flush", err);
+    // What the kept copy protected must last before the copy goes.
+    if (std::string e = sync(unit); !e.empty()) return e;
+    if (std::string e = img->unkeep(); !e.empty()) return e;
+    return keep_drop(io_, img->path());
+  }
+  std::string aside(uint8_t unit, std::string* where) override {
+    DiskImage* img = disk(unit);
+    if (!img) return {};
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (get(unit, &bytes, &why) != 1) return why;
+    *where = keep_path(img->path()) + "-set-aside";
+    if (std::string e = keep_save_aside(io_, *where, bytes); !e.empty()) return e;
+    if (std::string e = img->unkeep(); !e.empty()) return e;
     return keep_drop(io_, img->path());
   }
 

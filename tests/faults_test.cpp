@@ -360,7 +360,7 @@ TEST(HostFileFaults, EachIsAControllerErrorThenTheCauseAndTheDiskStillLoads) {
        [](Disk& d) {
          ChildResult r = session(d.dir.path(), d.image, "DISPLAY\nEXIT\n");
          EXPECT_THAT(r.out, HasSubstr("\n1\t10\t0\t0\n\nCmd: "));
-         EXPECT_FALSE(fs::exists(d.image + ".keep"));
+         EXPECT_FALSE(kept_copy(d.image));
        }},
       {"the host file system turns read-only before INIT",
        formatted,

@@ -242,7 +242,7 @@ Outcome after_session(const std::string& dir, const DriverView& before, const st
   std::string error;
   if (!DiskImage::open(dir + "/a.img", DiskImage::Access::read_write, posix_io(), &error))
     o.problem += "the image does not load: " + error + "\n";
-  if (fs::exists(dir + "/a.img.keep")) o.problem += "a.img.keep is still there after the next session\n";
+  if (kept_copy(dir + "/a.img")) o.problem += "a copy is still kept for a.img after the next session\n";
   const DriverView after = view_of(dir);
   o.entries = after.entries.size();
   for (int64_t b : changed_blocks(before, after, kFirstBlock, kLastBlock))

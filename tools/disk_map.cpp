@@ -1,5 +1,7 @@
 #include "tools/disk_map.h"
 
+#include "platform/keep_file.h"
+
 #include <algorithm>
 #include <set>
 
@@ -266,6 +268,8 @@ void map_image(FileIo& io, const std::string& image, const std::string& png, boo
   std::string why;
   auto img = DiskImage::open(image, DiskImage::Access::read_only, io, &why);
   if (!img) throw Failure{why};
+  // The map shows the disk as the next session puts it back.
+  if (std::string kept = keep_pending(io, *img); !kept.empty()) throw Failure{kept};
   DriverView view;
   const bool valid = DriverView::load(*img, &view, &why);
   if (!valid) why = why.substr(why.find(": ") + 2); // the legend names no path

@@ -4,6 +4,7 @@
 
 #include "platform/disk_defs.h"
 #include "platform/file_io.h"
+#include "platform/keep_file.h"
 #include "tools/adopt.h"
 #include "tools/disk_map.h"
 #include "tools/tool_fail.h"
@@ -128,6 +129,8 @@ void do_fault(const std::string& path, const std::string& name, std::ostream& ou
 
 void do_show(const std::string& path, bool json, std::ostream& out) {
   auto img = open_image(path, DiskImage::Access::read_only);
+  // What is shown is the disk as the next session puts it back.
+  if (std::string kept = keep_pending(posix_io(), *img); !kept.empty()) throw Failure{kept};
   uint8_t block0[kSectorSize];
   if (int err = img->read_sector(0, 0, 0, block0)) throw Failure{io_error(path, "cannot read", err)};
   if (json) describe_image_json(*img, block0, out);

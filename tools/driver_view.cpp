@@ -3,9 +3,18 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/file_io.h"
+#include "platform/keep_file.h"
+
 namespace rz {
 
 bool DriverView::load(DiskImage& img, DriverView* view, std::string* why) {
+  // An interrupted save or marking may have left the alternates or a
+  // track out of step with block 0 until rivuzaz puts them back.
+  if (std::string kept = keep_pending(posix_io(), img); !kept.empty()) {
+    *why = kept;
+    return false;
+  }
   std::vector<uint8_t> b0(kSectorSize);
   std::string what = "no bad-sector table record in block 0";
   if (img.track(0, 0).formatted && img.read_sector(0, 0, 0, b0.data()) == 0 &&

@@ -46,12 +46,6 @@ Unit open_unit(FileIo& io, const std::string& image, int n, DiskImage::Access ac
   std::string why;
   u.img = DiskImage::open(image, access, io, &why);
   if (!u.img) throw Failure{why};
-  // An interrupted save or marking may have left the alternates out of
-  // step with block 0 until rivuzaz puts them back.
-  struct stat st{};
-  if (::lstat(keep_path(image).c_str(), &st) == 0)
-    throw Failure{keep_path(image) + ": holds an interrupted change of the disk; start rivuzaz on it to put that "
-                                     "back first"};
   if (!DriverView::load(*u.img, &u.view, &why)) throw Failure{why};
   if (n >= u.view.units())
     throw Failure{image + ": block 0's record has no logical unit " + std::to_string(n) + " (units 0 to " +

@@ -188,7 +188,7 @@ TEST(UnitExportImport, RefuseWithOneLineAndTheStatus) {
   for (const char* name : {"short", "long", "kept", "holey"}) copy_disk(img, dir / (std::string(name) + ".img"));
   fs::resize_file(dir / "short.img", fs::file_size(img) - 512);
   fs::resize_file(dir / "long.img", fs::file_size(img) + 512);
-  write_file(dir / "kept.img.keep", "RZKP");
+  plant_kept_copy(dir / "kept.img", true);
   {
     std::fstream trk(dir / "holey.img.trk", std::ios::in | std::ios::out | std::ios::binary);
     trk.seekp(16 + 40 * (30 * 4 + 2));

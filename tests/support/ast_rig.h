@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ast/ast.h"
+#include "ast/astrec.h"
 #include "base/state.h"
 #include "config/model.h"
 #include "hdc/driveops.h"
@@ -210,15 +211,31 @@ class AstRig {
     st.curhead = head;
     st.cursec = sec;
   }
+  // Block 0's track formatted, and every table listed written there as
+  // its record: a kept copy of a track belongs to a record on the disk.
+  void with_record() {
+    format(0, 0);
+    record_ = true;
+  }
   // A table as read from a record on disk: entry i's data in block i + 1.
   void list(const std::vector<astent>& entries) {
     for (size_t i = 0; i < entries.size(); ++i) {
       st.astab[i] = entries[i];
       st.astalt[i] = uint16_t(i + 1);
+      st.astdsk[i] = entries[i];
     }
     st.astcnt = uint8_t(entries.size());
     st.astdisk = st.astcnt;
     st.astvalid = 1;
+    if (!record_) return;
+    std::vector<uint8_t> rec(512);
+    astbuild(st, rec.data());
+    const int16_t cyl = st.curcyl;
+    const uint8_t head = st.curhead, sec = st.cursec;
+    uint8_t* const buf = st.curbuf;
+    put(0, 0, 0, rec);
+    at(cyl, head, sec);
+    st.curbuf = buf;
   }
   std::vector<astent> table() const { return {st.astab.begin(), st.astab.begin() + st.astcnt}; }
 
@@ -239,6 +256,7 @@ class AstRig {
     return t;
   }
   size_t o_ = 0, e_ = 0;
+  bool record_ = false;
 };
 
 } // namespace test

@@ -99,6 +99,7 @@ class Driver {
       from_ = at + s.wait_for.size();
       if (s.close_out) closefd(out_);
       if (s.sigint) ::kill(pid_, SIGINT);
+      if (s.sig) ::kill(pid_, s.sig);
       pending_ = s.input;
       ++next_;
       r_.steps_done = int(next_);

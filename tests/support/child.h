@@ -32,6 +32,7 @@ struct ChildStep {
   // First stop reading standard output: the child's next write to it
   // fails (SIGPIPE).
   bool close_out = false;
+  int sig = 0; // then send this signal (SIGKILL, SIGTERM, ...)
 };
 
 struct ChildSpec {

@@ -1,19 +1,61 @@
 #include "tests/support/session.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 #include "platform/disk_image.h"
 #include "platform/file_io.h"
+#include "platform/kept_slots.h"
+#include "platform/le.h"
+#include "platform/track_format.h"
 #include "shell/shell.h"
 #include "base/unwind.h"
 
 namespace rz::test {
+
+void plant_kept_copy(const std::string& image, bool legacy) {
+  // Sealed as the program seals its copies; what it holds does not matter
+  // to a reader that only has to see that something waits.
+  std::vector<uint8_t> b(12 + 1024, 0);
+  std::memcpy(b.data(), "RZKP\x01\x01", 6);
+  w32l(b.data() + 8, uint32_t(::crc32(::crc32(0, nullptr, 0), b.data() + 12, uInt(b.size() - 12))));
+  if (legacy) {
+    write_file(image + ".keep", std::string(b.begin(), b.end()));
+    return;
+  }
+  std::string bad;
+  const int fd = open_regular(posix_io(), track_path(image), O_RDWR, &bad);
+  if (fd < 0) throw std::runtime_error(bad);
+  uint8_t head[kTrackHeaderSize] = {};
+  int err = read_all(posix_io(), fd, head, sizeof head, 0);
+  if (!err) err = kept_put(posix_io(), fd, Geometry{r16l(head + 6), r16l(head + 8)}, b);
+  posix_io().close(fd);
+  if (err) throw std::runtime_error(track_path(image) + ": cannot keep a copy");
+}
+
+bool kept_copy(const std::string& image) {
+  if (std::filesystem::exists(image + ".keep")) return true;
+  std::string bad;
+  const int fd = open_regular(posix_io(), track_path(image), O_RDONLY, &bad);
+  if (fd < 0) return false;
+  // The geometry from the track file's header.
+  uint8_t head[kTrackHeaderSize] = {};
+  std::vector<uint8_t> copy;
+  int err = read_all(posix_io(), fd, head, sizeof head, 0);
+  const Geometry g{r16l(head + 6), r16l(head + 8)};
+  const bool got = err == 0 && kept_get(posix_io(), fd, g, &copy, &err) == 1;
+  posix_io().close(fd);
+  return got;
+}
 namespace {
 
 std::unique_ptr<DiskImage> open_image(const std::string& path, DiskImage::Access a) {

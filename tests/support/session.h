@@ -57,6 +57,14 @@ void set_fault(const std::string& path, DriveFault fault);
 TrackFormat track_of(const std::string& path, int cyl, int head);
 std::vector<uint8_t> read_block(const std::string& path, int64_t block);
 
+// Whether something is kept for the disk, to be put back by the next
+// start: a copy in its track file, or an IMAGE.keep beside it.
+bool kept_copy(const std::string& image);
+
+// Leaves something kept for the disk as an interrupted change leaves it:
+// a sealed copy in its track file, or (legacy) a sealed IMAGE.keep.
+void plant_kept_copy(const std::string& image, bool legacy);
+
 // Writes a file (for example a configuration file); gives its path.
 std::string write_file(const std::string& path, std::string_view content);
 // Copies a file of the source tree (path relative to it) to `to`.
