@@ -22,6 +22,7 @@
 
 #include "ast/ast.h"
 #include "tests/support/ast_rig.h"
+#include "tests/support/special_files.h"
 #include "ast/mark.h"
 #include "commands/commands.h"
 #include "config/model.h"
@@ -350,33 +351,56 @@ TEST(Altmove, KilledAtEveryWriteOfTheSaveTheDiskAgreesWithItsRecord) {
 }
 
 // What is kept beside the disk and cannot be trusted is reported, never
-// written to the disk, and never waited on.
+// written to the disk, and never waited on. The next save that keeps a
+// copy replaces a file or a link there; a FIFO or a folder it refuses,
+// and nothing moves.
 TEST(Altmove, AKeptFileThatCannotBeTrustedIsReportedAndLeftAlone) {
   struct Case {
     const char* name;
     std::function<void(const std::string&)> plant;
     std::string err;
+    const char* refused; // what the next copy kept is refused for, or null
   };
   const Case cases[] = {
       {"damaged", [](const std::string& p) { write_file(p, "RZKP\x01\x01garbage"); },
-       "\aIgnored the copy kept beside the disk of unit 0: it is damaged\n"},
-      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "\aIgnored "},
-      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "\aIgnored "},
-      {"a link", [](const std::string& p) { std::filesystem::create_symlink("/etc/passwd", p); }, "\aIgnored "},
-      {"too big", [](const std::string& p) { write_file(p, std::string(2 << 20, 'x')); }, "\aIgnored "},
+       "\aIgnored the copy kept beside the disk of unit 0: it is damaged\n", nullptr},
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "\aIgnored ", "a FIFO"},
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "\aIgnored ", "a folder"},
+      {"a link", [](const std::string& p) { std::filesystem::create_symlink("/etc/passwd", p); }, "\aIgnored ",
+       nullptr},
+      {"too big", [](const std::string& p) { write_file(p, std::string(2 << 20, 'x')); }, "\aIgnored ", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    AstRig r;
+    AstRig r(1, "NO\n");
     r.format(0, 0);
+    r.format(3, 1);
     listwith(r, kOld, 40);
     ASSERT_EQ(astsave(r.st), 1);
+    ASSERT_EQ(r.put(3, 1, 1, pattern(7)), 0);
     const Bytes area = altarea(r);
-    c.plant(r.img + ".keep");
+    const std::string kept = r.img + ".keep";
+    c.plant(kept);
+    const mode_t planted = file_type(kept);
     r.err();
     EXPECT_EQ(r.restart(), 1);
     EXPECT_EQ(r.err().rfind(c.err, 0), 0u) << r.err();
     EXPECT_EQ(altarea(r), area);
+
+    r.at(3, 1, 1);
+    astadd(r.st); // in front: every saved entry moves
+    r.st.astdirty = 0;
+    EXPECT_EQ(astsave(r.st), c.refused ? 0 : 1);
+    if (c.refused) {
+      EXPECT_NE(r.err().find("\aCan't keep a copy beside the disk: " + kept + ": " + c.refused +
+                             ", not a regular file\n"),
+                std::string::npos);
+      EXPECT_EQ(altarea(r), area);
+      EXPECT_EQ(file_type(kept), planted);
+    } else {
+      EXPECT_EQ(altof(r, {3, 1, 1}), pattern(7));
+      EXPECT_EQ(file_type(kept), 0u);
+    }
   }
 }
 
