@@ -81,7 +81,7 @@ Unit open_unit(FileIo& io, const std::string& image, int n, DiskImage::Access ac
 void export_unit(FileIo& io, const std::string& image, int n, const std::string& out_path, bool force,
                  std::ostream& out) {
   Unit u = open_unit(io, image, n, DiskImage::Access::read_only);
-  OutFile f(io, out_path, force, {image, sidecar_path(image), track_path(image), keep_path(image)});
+  OutFile f(io, out_path, force, image_files(image));
   if (std::string e = f.open(); !e.empty()) throw Failure{e};
   const Geometry& g = u.img->geometry();
   std::vector<uint8_t> track(kTrackBytes);
