@@ -101,8 +101,10 @@ void export_unit(FileIo& io, const std::string& image, int n, const std::string&
 
 void import_unit(FileIo& io, const std::string& image, int n, const std::string& volume, std::ostream& out) {
   Unit u = open_unit(io, image, n, DiskImage::Access::read_write);
-  int fd = io.open(volume.c_str(), O_RDONLY, 0);
-  if (fd < 0) throw Failure{io_error(volume, "cannot open", errno)};
+  // Never waiting on a FIFO while the image is locked.
+  std::string why;
+  int fd = open_regular(io, volume, O_RDONLY, &why);
+  if (fd < 0) throw Failure{why.empty() ? io_error(volume, "cannot open", ENOENT) : why};
   struct Closer {
     FileIo& io;
     int fd;
@@ -110,7 +112,6 @@ void import_unit(FileIo& io, const std::string& image, int n, const std::string&
   } closer{io, fd};
   struct stat st{};
   if (io.fstat(fd, &st) < 0) throw Failure{io_error(volume, "cannot read", errno)};
-  if (!S_ISREG(st.st_mode)) throw Failure{volume + ": not a regular file"};
   const int64_t want = u.span.blocks * kSectorSize;
   if (st.st_size != want)
     throw Failure{volume + ": holds " + std::to_string(st.st_size) + " bytes, not the " + std::to_string(want) +
