@@ -75,7 +75,8 @@ TEST(WriteFileAtomically, RefusesToReplaceWhatIsNotARegularFile) {
       const mode_t before = file_type(path);
       bool filled = false;
       auto fill = [&](int) { return filled = true, 0; };
-      EXPECT_EQ(write_file_atomically(posix_io(), path, fill, if_exists), path + ": " + kind.says + ", not a regular file");
+      EXPECT_EQ(write_file_atomically(posix_io(), path, fill, if_exists),
+                path + ": " + kind.says + ", not a regular file");
       EXPECT_FALSE(filled);
       EXPECT_EQ(file_type(path), before);
       EXPECT_EQ(leftover_temporaries(path), std::vector<std::string>{});

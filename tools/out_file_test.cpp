@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <set>
 
 #include "tests/support/prepared_disk.h"
@@ -31,10 +32,10 @@ std::set<std::string> names_in(const std::string& dir) {
 class Outputs : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new TempDir;
+    dir_ = std::make_unique<TempDir>();
     prepared_disk(*dir_ / "d.img");
   }
-  static void TearDownTestSuite() { delete dir_; }
+  static void TearDownTestSuite() { dir_.reset(); }
 
   static std::vector<std::vector<std::string>> commands(const std::string& out) {
     return {{"export", "@d.img", "--unit", "0", out},
@@ -51,10 +52,8 @@ class Outputs : public ::testing::Test {
   const TempDir& dir = *dir_;
 
  private:
-  static TempDir* dir_;
+  static inline std::unique_ptr<TempDir> dir_;
 };
-
-TempDir* Outputs::dir_ = nullptr;
 
 TEST_F(Outputs, EachCommandWritesAFreshOut) {
   for (auto words : commands("@fresh.out")) {

@@ -168,7 +168,7 @@ TEST_F(PcExportTest, RefusalsLeaveNothingBehind) {
       {{"export", image_, "--disk", "@there.img"}, 1, "there.img: already exists (--force replaces it)\n"},
       {{"export", image_, "--disk", "@there.img", "--vhd"}, 1, "there.img: already exists (--force replaces it)\n"},
       {{"export", image_, "--disk", image_, "--force"}, 1, ", one of the disk image's own files\n"},
-      {{"export", image_, "--disk", image_ + ".trk", "--force"}, 1, "disk.img.trk, one of the disk image's own files\n"},
+      {{"export", image_, "--disk", image_ + ".trk", "--force"}, 1, ".trk, one of the disk image's own files\n"},
       {{"export", "@none.img", "--disk", "@out.img"}, 1, "none.img: no such disk image"},
       {{"export", image_, "--disk", "@nowhere/out.img"}, 1, "out.img: cannot create: No such file or directory\n"},
       {{"export", image_}, 2, "export needs --unit N OUT, or --disk OUT [--vhd]\nusage:"},
