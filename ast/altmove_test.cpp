@@ -22,6 +22,7 @@
 
 #include "ast/ast.h"
 #include "tests/support/ast_rig.h"
+#include "tests/support/special_files.h"
 #include "ast/mark.h"
 #include "commands/commands.h"
 #include "config/model.h"
@@ -462,33 +463,49 @@ TEST(Altmove, AnotherNameOfTheDiskFindsWhatWasKept) {
 }
 
 // What is kept beside the disk and cannot be trusted is reported, never
-// written to the disk, and never waited on.
+// written to the disk, and never waited on; a damaged copy is set aside.
+// The next save keeps its copy in the track file and leaves whatever is
+// at IMAGE.keep alone.
 TEST(Altmove, AKeptFileThatCannotBeTrustedIsReportedAndLeftAlone) {
   struct Case {
     const char* name;
     std::function<void(const std::string&)> plant;
     std::string err;
+    bool stays; // what was planted is still there after the save
   };
   const Case cases[] = {
       {"damaged", [](const std::string& p) { write_file(p, "RZKP\x01\x01garbage"); },
-       "Set aside the copy kept beside the disk of unit 0 as IMG.keep-set-aside: it is damaged\n"},
-      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "\aIgnored "},
-      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "\aIgnored "},
-      {"a link", [](const std::string& p) { std::filesystem::create_symlink("/etc/passwd", p); }, "\aIgnored "},
-      {"too big", [](const std::string& p) { write_file(p, std::string(2 << 20, 'x')); }, "\aIgnored "},
+       "Set aside the copy kept beside the disk of unit 0 as IMG.keep-set-aside: it is damaged\n", false},
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "\aIgnored ", true},
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "\aIgnored ", true},
+      {"a link", [](const std::string& p) { std::filesystem::create_symlink("/etc/passwd", p); }, "\aIgnored ",
+       true},
+      {"too big", [](const std::string& p) { write_file(p, std::string(2 << 20, 'x')); }, "\aIgnored ", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    AstRig r;
+    AstRig r(1, "NO\n");
     r.format(0, 0);
+    r.format(3, 1);
     listwith(r, kOld, 40);
     ASSERT_EQ(astsave(r.st), 1);
+    ASSERT_EQ(r.put(3, 1, 1, pattern(7)), 0);
     const Bytes area = altarea(r);
-    c.plant(r.img + ".keep");
+    const std::string kept = r.img + ".keep";
+    c.plant(kept);
+    const mode_t planted = file_type(kept);
     r.err();
     EXPECT_EQ(r.restart(), 1);
     EXPECT_EQ(r.err().rfind(std::regex_replace(c.err, std::regex("IMG"), r.img), 0), 0u) << r.err();
     EXPECT_EQ(altarea(r), area);
+
+    r.at(3, 1, 1);
+    astadd(r.st); // in front: every saved entry moves
+    r.st.astdirty = 0;
+    EXPECT_EQ(astsave(r.st), 1) << r.err();
+    EXPECT_EQ(altof(r, {3, 1, 1}), pattern(7));
+    EXPECT_EQ(file_type(kept), c.stays ? planted : 0u);
+    EXPECT_FALSE(kept_copy(r.img) && !c.stays);
   }
 }
 

@@ -319,7 +319,8 @@ int keepback(State& st) {
   case 1:
     break;
   case 2:
-    // Not something this program kept; the next copy kept replaces it.
+    // Not something this program kept; the next copy kept replaces a file
+    // or a link, and is refused over anything else.
     errf(st, "\aIgnored %s\n", why.c_str());
     return 1;
   default:

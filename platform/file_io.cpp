@@ -152,6 +152,15 @@ const char* kind_of(mode_t mode) {
 
 } // namespace
 
+std::string not_replaceable(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) < 0 || S_ISREG(st.st_mode)) return {};
+  // A link is replaced, never written through; but one to a device or a
+  // FIFO names that, which the user meant to write.
+  if (S_ISLNK(st.st_mode) && (::stat(path.c_str(), &st) < 0 || S_ISREG(st.st_mode))) return {};
+  return path + ": " + kind_of(st.st_mode) + ", not a regular file";
+}
+
 int open_regular(FileIo& io, const std::string& path, int flags, std::string* error) {
   // O_NONBLOCK makes the open of a FIFO return at once; on a regular file
   // it changes nothing.
@@ -180,6 +189,7 @@ int open_regular(FileIo& io, const std::string& path, int flags, std::string* er
 
 std::string write_file_atomically(FileIo& io, const std::string& path, const std::function<int(int fd)>& fill,
                                   IfExists if_exists) {
+  if (std::string e = not_replaceable(path); !e.empty()) return e;
   std::string tmp;
   int fd = create_beside(io, path, &tmp);
   if (fd < 0) return io_error(path, "cannot create", errno);

@@ -59,6 +59,12 @@ void sync_folder(FileIo& io, const std::string& path);
 // "path: what: strerror(err)".
 std::string io_error(const std::string& path, const char* what, int err);
 
+// Why the file at `path` is not to be replaced by a rename: a FIFO, a
+// device, a socket or a folder there (or a link to one), "PATH: a FIFO,
+// not a regular file". Empty when nothing is there, or a regular file, or
+// a link to one or to nothing (the rename replaces the link itself).
+std::string not_replaceable(const std::string& path);
+
 // Opens a file that must be a regular one, never waiting (on a FIFO) nor taking a terminal: the
 // descriptor, or -1 with "PATH: why" in *error (left empty when no file is there).
 int open_regular(FileIo& io, const std::string& path, int flags, std::string* error);
@@ -85,7 +91,8 @@ class FileReadBuf final : public std::streambuf {
 // What write_file_atomically does when a file is already at the path.
 enum class IfExists { replace, fail };
 
-// Writes a whole file or nothing: `fill` (0 or errno) fills a new temporary beside `path`, renamed over it. "" or "PATH: why".
+// Writes a whole file or nothing: `fill` (0 or errno) fills a new temporary beside `path`, renamed over it;
+// never over what not_replaceable refuses. "" or "PATH: why".
 std::string write_file_atomically(FileIo& io, const std::string& path, const std::function<int(int fd)>& fill,
                                   IfExists if_exists = IfExists::replace);
 // The same for a file of these bytes.

@@ -10,6 +10,7 @@
 
 #include "platform/file_io.h"
 #include "tests/support/session.h"
+#include "tests/support/special_files.h"
 
 namespace rz::test {
 namespace {
@@ -59,6 +60,41 @@ TEST(WriteFileAtomically, LeavesTheNewFileOrTheOldOneAndNoTemporary) {
     EXPECT_EQ(slurp(path), r.after);
     EXPECT_EQ(leftover_temporaries(path), std::vector<std::string>{});
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
+  }
+}
+
+// What is not a regular file at the path stays there, whether the write
+// may replace a file or not: refused before anything is made.
+TEST(WriteFileAtomically, RefusesToReplaceWhatIsNotARegularFile) {
+  for (const SpecialFile& kind : special_files())
+    for (IfExists if_exists : {IfExists::replace, IfExists::fail}) {
+      SCOPED_TRACE(kind.name + (if_exists == IfExists::fail ? ", never replacing" : ""));
+      TempDir dir;
+      const std::string path = dir / "f";
+      kind.make(path);
+      const mode_t before = file_type(path);
+      bool filled = false;
+      auto fill = [&](int) { return filled = true, 0; };
+      EXPECT_EQ(write_file_atomically(posix_io(), path, fill, if_exists),
+                path + ": " + kind.says + ", not a regular file");
+      EXPECT_FALSE(filled);
+      EXPECT_EQ(file_type(path), before);
+      EXPECT_EQ(leftover_temporaries(path), std::vector<std::string>{});
+    }
+}
+
+// A link is replaced itself, as a file is, its target left as it was;
+// so is one that leads nowhere.
+TEST(WriteFileAtomically, ReplacesALinkNotWhatItNames) {
+  for (const char* target : {"target", "missing"}) {
+    SCOPED_TRACE(target);
+    TempDir dir;
+    write_file(dir / "target", "old");
+    fs::create_symlink(dir / target, dir / "f");
+    EXPECT_EQ(write_file_atomically(posix_io(), dir / "f", "new"), "");
+    EXPECT_FALSE(fs::is_symlink(dir / "f"));
+    EXPECT_EQ(slurp(dir / "f"), "new");
+    EXPECT_EQ(slurp(dir / "target"), "old");
   }
 }
 

@@ -89,6 +89,10 @@ std::string keep_save_aside(FileIo& io, const std::string& path, const std::vect
 
 std::string keep_drop(FileIo& io, const std::string& image) {
   const std::string path = keep_path(image);
+  // Only a file this program could have written there; anything else is
+  // not its to remove.
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) < 0 || !S_ISREG(st.st_mode)) return {};
   if (io.unlink(path.c_str()) < 0 && errno != ENOENT) return io_error(path, "cannot remove", errno);
   return {};
 }

@@ -28,9 +28,7 @@ class ImageKeeper final : public KeepStore {
   std::string put(uint8_t unit, const std::vector<uint8_t>& bytes) override {
     DiskImage* img = disk(unit);
     if (!img) return "no disk in the drive";
-    if (std::string e = img->keep(bytes); !e.empty()) return e;
-    // The copy now in the track file is the current one.
-    return keep_drop(io_, img->path());
+    return img->keep(bytes);
   }
   int get(uint8_t unit, std::vector<uint8_t>* bytes, std::string* why) override {
     DiskImage* img = disk(unit);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ast/ast.h"
@@ -91,16 +92,24 @@ int patchfile(State& st, const char* question, const char* dflt, uint32_t offset
   const char* answer = prompt(st, question, 80, dflt);
   std::string name = answer ? answer : "";
 
-  // Raw read/write access to a file that must already exist.
-  File f(::open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  // Raw read/write access to a file that must already exist. A device or
+  // a FIFO is no driver file: it is not even opened (opening some devices
+  // does something), and nothing is written to it.
+  auto special = [](const struct stat& sb) { return !S_ISREG(sb.st_mode) && !S_ISDIR(sb.st_mode); };
+  auto improper = [&] {
+    errf(st, "\aFile improperly formatted: %s\n", name.c_str());
+    return 0;
+  };
+  struct stat sb{};
+  if (::stat(name.c_str(), &sb) == 0 && special(sb)) return improper();
+  File f(::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (f.fd() < 0) {
     errf(st, "\aCan't open: %s\n", name.c_str());
     return 0;
   }
-  if (::lseek(f.fd(), static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset)) {
-    errf(st, "\aFile improperly formatted: %s\n", name.c_str());
-    return 0;
-  }
+  if (::fstat(f.fd(), &sb) < 0 || special(sb) ||
+      ::lseek(f.fd(), static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset))
+    return improper();
   bool written = write_all(posix_io(), f.fd(), block, len, static_cast<off_t>(offset)) == 0;
   if (!f.close()) written = false;
   if (!written) {

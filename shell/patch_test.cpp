@@ -205,12 +205,14 @@ TEST_F(PatchFiles, PatchfileResults) {
     int result;
     const char* err;
   };
-  // A file that cannot be positioned is refused before anything is written.
+  // What is not a regular file is refused before anything is written.
   ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  fs::create_symlink("/dev/null", "device");
   const Case cases[] = {
       {"drv.bin\n", 1, ""},
       {"\n", 0, "\aCan't open: dflt.bin\n"},
       {"pipe\n", 0, "\aFile improperly formatted: pipe\n"},
+      {"device\n", 0, "\aFile improperly formatted: device\n"},
       {".\n", 0, "\aCan't open: .\n"},
   };
   for (const auto& c : cases) {

@@ -78,8 +78,9 @@ void adopt_image(FileIo& io, const AdoptArgs& a, std::ostream& out) {
   if (a.interleave < 1 || a.interleave > kMaxInterleave)
     throw Usage{"--interleave must be 1 to " + std::to_string(kMaxInterleave)};
   Raw raw{io};
-  raw.fd = io.open(a.image.c_str(), O_RDONLY, 0);
-  if (raw.fd < 0) throw Failure{io_error(a.image, "cannot open", errno)};
+  std::string why;
+  raw.fd = open_regular(io, a.image, O_RDONLY, &why);
+  if (raw.fd < 0) throw Failure{why.empty() ? io_error(a.image, "cannot open", ENOENT) : why};
   if (io.flock(raw.fd, LOCK_EX | LOCK_NB) < 0) {
     if (errno == EWOULDBLOCK) throw Failure{a.image + ": in use by another process"};
     throw Failure{io_error(a.image, "cannot lock", errno)};
@@ -88,7 +89,6 @@ void adopt_image(FileIo& io, const AdoptArgs& a, std::ostream& out) {
   for (const std::string& p : {sidecar_path(a.image), track_path(a.image)})
     if (::lstat(p.c_str(), &st) == 0) throw Failure{p + ": already exists"};
   if (io.fstat(raw.fd, &st) < 0) throw Failure{io_error(a.image, "cannot read", errno)};
-  if (!S_ISREG(st.st_mode)) throw Failure{a.image + ": not a regular file"};
   if (st.st_size != off_t(g.image_bytes()))
     throw Failure{a.image + ": holds " + std::to_string(st.st_size) + " bytes, not the " +
                   std::to_string(g.image_bytes()) + " of " + std::to_string(g.cylinders) + " cylinders, " +

@@ -8,7 +8,9 @@
 
 #include "tests/support/faulty_io.h"
 #include "tests/support/prepared_disk.h"
+#include "tests/support/child.h"
 #include "tests/support/shell.h"
+#include "tests/support/special_files.h"
 #include "tests/support/tool_run.h"
 #include "tools/adopt.h"
 #include "tools/tool_fail.h"
@@ -102,7 +104,7 @@ TEST(Adopt, RefusesWithOneLineAndTheStatus) {
       {{"adopt", "@short.img", "--cylinders", "41", "--heads", "4"}, 1, "", "not the 1427456 of 41 cylinders"},
       {{"adopt", "@none.img", "--cylinders", "40", "--heads", "4"}, 1, "",
        dir / "none.img: cannot open: No such file or directory"},
-      {{"adopt", "@folder", "--cylinders", "40", "--heads", "4"}, 1, "", dir / "folder: not a regular file"},
+      {{"adopt", "@folder", "--cylinders", "40", "--heads", "4"}, 1, "", dir / "folder: a folder, not a regular file"},
       {{"adopt", "@short.img", "--cylinders", "40", "--heads", "1"}, 2, "", "heads must be 2 to 16\nusage:"},
       {{"adopt", "@short.img", "--cylinders", "1025", "--heads", "2"}, 2, "", "cylinders must be 1 to 1024\nusage:"},
       {{"adopt", "@short.img", "--cylinders", "40", "--heads", "4", "--interleave", "0"}, 2, "",
@@ -135,6 +137,30 @@ TEST(Adopt, RefusesWithOneLineAndTheStatus) {
   EXPECT_THAT(run_tool(dir, {"show", "@raw.img"}).out,
               HasSubstr("formats:\n  cylinder 0 head 0 to cylinder 39 head 3: interleave 1\n"
                         "block 0: no bad-sector table record\n"));
+}
+
+// A raw image that is not a regular file is refused at once (in a child
+// process, so that a wait on a FIFO shows as a time-out), and nothing is
+// made beside it.
+TEST(Adopt, RefusesARawImageThatIsNotARegularFileAtOnce) {
+  TempDir dir;
+  const std::string tool = std::string(kBinaryDir) + "/rivuzaz-disk";
+  int n = 0;
+  for (const SpecialFile& kind : special_files()) {
+    SCOPED_TRACE(kind.name);
+    const std::string name = "odd" + std::to_string(n++);
+    kind.make(dir / name);
+    const mode_t before = file_type(dir / name);
+    ChildResult r =
+        run_shell("exec '" + tool + "' adopt " + name + " --cylinders 2 --heads 2 </dev/null", dir.path(), {}, 10);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_TRUE(r.exited && r.status == 1) << r.describe();
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "rivuzaz-disk: " + name + ": " + kind.says + ", not a regular file\n");
+    EXPECT_EQ(file_type(dir / name), before);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / (name + ".json"))));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / (name + ".trk"))));
+  }
 }
 
 TEST(Adopt, AFailedWriteLeavesNeitherFile) {

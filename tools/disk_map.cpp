@@ -277,7 +277,7 @@ void map_image(FileIo& io, const std::string& image, const std::string& png, boo
   std::string e;
   const std::vector<uint8_t> bytes = r.png(&e);
   if (bytes.empty()) throw Failure{png + ": " + e};
-  OutFile f(io, png, replace, {image, sidecar_path(image), track_path(image)});
+  OutFile f(io, png, replace, image_files(image));
   if (e = f.open(); !e.empty()) throw Failure{e};
   if (e = f.write(bytes.data(), bytes.size()); !e.empty()) throw Failure{e};
   if (e = f.commit(); !e.empty()) throw Failure{e};

@@ -6,12 +6,31 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
+
+#include "platform/disk_image.h"
+#include "platform/keep_file.h"
 
 namespace rz {
 namespace {
 
+// The same file (through a link or a second name), or for a file not
+// made yet the same name once links and dots are resolved.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  std::error_code ea, eb;
+  const auto ca = std::filesystem::weakly_canonical(a, ea), cb = std::filesystem::weakly_canonical(b, eb);
+  return !ea && !eb && ca == cb;
+}
+
 } // namespace
+
+std::vector<std::string> image_files(const std::string& image) {
+  return {image, sidecar_path(image), track_path(image), keep_path(image)};
+}
 
 OutFile::OutFile(FileIo& io, std::string path, bool replace, std::vector<std::string> guarded)
     : io_(io), path_(std::move(path)), replace_(replace), guarded_(std::move(guarded)) {}
@@ -22,16 +41,12 @@ OutFile::~OutFile() {
 }
 
 std::string OutFile::open() {
+  // Before "already exists": --force would not help.
+  for (const std::string& g : guarded_)
+    if (same_file(path_, g)) return path_ + ": is " + g + ", one of the disk image's own files";
+  if (std::string e = not_replaceable(path_); !e.empty()) return e;
   struct stat st{};
-  if (::lstat(path_.c_str(), &st) == 0) {
-    if (!replace_) return path_ + ": already exists (--force replaces it)";
-    // stat, not lstat: a link to the image is the image.
-    struct stat to{}, g{};
-    if (::stat(path_.c_str(), &to) == 0)
-      for (const std::string& p : guarded_)
-        if (::stat(p.c_str(), &g) == 0 && g.st_dev == to.st_dev && g.st_ino == to.st_ino)
-          return path_ + ": is " + p + " itself, which is never replaced";
-  }
+  if (!replace_ && ::lstat(path_.c_str(), &st) == 0) return path_ + ": already exists (--force replaces it)";
   fd_ = create_beside(io_, path_, &tmp_);
   if (fd_ < 0) {
     tmp_.clear();
@@ -56,6 +71,8 @@ std::string OutFile::commit() {
   fd_ = -1;
   if (err) return io_error(path_, "cannot write", err);
   if (replace_) {
+    // Again at the end: an export takes a while.
+    if (std::string e = not_replaceable(path_); !e.empty()) return e;
     if (io_.rename(tmp_.c_str(), path_.c_str()) < 0) return io_error(path_, "cannot write", errno);
   } else if (io_.rename_noreplace(tmp_.c_str(), path_.c_str()) < 0) {
     // A file made at path since open() is not replaced either.

@@ -2,7 +2,7 @@
 // place, flushed, then renamed into place, so that nobody ever sees it
 // half written and a failure leaves nothing behind.
 //
-//   OutFile f(io, "unit0.vol", force, {image, sidecar_path(image)});
+//   OutFile f(io, "unit0.vol", force, image_files(image));
 //   if (std::string e = f.open(); !e.empty()) ...
 //   f.write(bytes, n); ...; f.commit();
 #pragma once
@@ -20,14 +20,15 @@ namespace rz {
 class OutFile {
  public:
   // replace: an existing file at path may be replaced; never one of the
-  // `guarded` files (the disk's own), whatever path names them.
+  // `guarded` files (the disk's own), whatever path names them, nor
+  // anything but a regular file (see not_replaceable).
   OutFile(FileIo& io, std::string path, bool replace, std::vector<std::string> guarded = {});
   ~OutFile(); // removes the temporary file unless committed
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;
 
-  // Refuses an existing path (unless replace) or a guarded one, and makes
-  // the temporary file. Empty or "PATH: why".
+  // Refuses a guarded path, one not_replaceable refuses, or an existing
+  // one unless replace; then makes the temporary file. Empty or "PATH: why".
   std::string open();
   // Appends n bytes. Empty or "PATH: why".
   std::string write(const void* data, size_t n);
@@ -48,5 +49,9 @@ class OutFile {
   int fd_ = -1;
   off_t size_ = 0;
 };
+
+// What an output is never: the image, its description, its track file
+// and the copy kept beside it, made or not.
+std::vector<std::string> image_files(const std::string& image);
 
 } // namespace rz

@@ -1,7 +1,5 @@
 #include "tools/pc_export.h"
 
-#include <sys/stat.h>
-
 #include <vector>
 
 #include "platform/disk_image.h"
@@ -37,15 +35,6 @@ std::string unformatted(DiskImage& img, const DriverView& view) {
       return img.path() + ": the alternate area: " + track_name(int64_t(i + 1) / kSectorsPerTrack, heads) +
              " is not formatted";
   return {};
-}
-
-// True when OUT names one of the image's own three files.
-bool is_image_file(const std::string& out, const std::string& image) {
-  struct stat o{}, s{};
-  if (::stat(out.c_str(), &o) != 0) return false;
-  for (const std::string& p : {image, sidecar_path(image), track_path(image)})
-    if (::stat(p.c_str(), &s) == 0 && s.st_dev == o.st_dev && s.st_ino == o.st_ino) return true;
-  return false;
 }
 
 struct Copy {
@@ -131,12 +120,11 @@ std::string export_pc_disk(const PcExport& x, FileIo& io, std::string* report) {
   DriverView view;
   if (!DriverView::load(*img, &view, &why)) return why;
   if (std::string bad = unformatted(*img, view); !bad.empty()) return bad;
-  if (is_image_file(x.out, x.image)) return x.out + ": is a file of the disk image itself";
   std::vector<UnitSpan> units;
   for (int n = 0; n < view.units(); ++n) units.push_back(view.unit(n));
   const PcLayout l = lay_out_pc_disk(img->geometry(), units);
 
-  OutFile out(io, x.out, x.replace, {x.image, sidecar_path(x.image), track_path(x.image)});
+  OutFile out(io, x.out, x.replace, image_files(x.image));
   if (std::string e = out.open(); !e.empty()) return e;
   std::string notes;
   if (std::string e = write_disk(*img, view, l, x, out, &notes); !e.empty()) return e;

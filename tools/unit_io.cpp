@@ -75,7 +75,7 @@ Unit open_unit(FileIo& io, const std::string& image, int n, DiskImage::Access ac
 void export_unit(FileIo& io, const std::string& image, int n, const std::string& out_path, bool force,
                  std::ostream& out) {
   Unit u = open_unit(io, image, n, DiskImage::Access::read_only);
-  OutFile f(io, out_path, force, {image, sidecar_path(image), track_path(image), keep_path(image)});
+  OutFile f(io, out_path, force, image_files(image));
   if (std::string e = f.open(); !e.empty()) throw Failure{e};
   const Geometry& g = u.img->geometry();
   std::vector<uint8_t> track(kTrackBytes);
@@ -95,8 +95,10 @@ void export_unit(FileIo& io, const std::string& image, int n, const std::string&
 
 void import_unit(FileIo& io, const std::string& image, int n, const std::string& volume, std::ostream& out) {
   Unit u = open_unit(io, image, n, DiskImage::Access::read_write);
-  int fd = io.open(volume.c_str(), O_RDONLY, 0);
-  if (fd < 0) throw Failure{io_error(volume, "cannot open", errno)};
+  // Never waiting on a FIFO while the image is locked.
+  std::string why;
+  int fd = open_regular(io, volume, O_RDONLY, &why);
+  if (fd < 0) throw Failure{why.empty() ? io_error(volume, "cannot open", ENOENT) : why};
   struct Closer {
     FileIo& io;
     int fd;
@@ -104,7 +106,6 @@ void import_unit(FileIo& io, const std::string& image, int n, const std::string&
   } closer{io, fd};
   struct stat st{};
   if (io.fstat(fd, &st) < 0) throw Failure{io_error(volume, "cannot read", errno)};
-  if (!S_ISREG(st.st_mode)) throw Failure{volume + ": not a regular file"};
   const int64_t want = u.span.blocks * kSectorSize;
   if (st.st_size != want)
     throw Failure{volume + ": holds " + std::to_string(st.st_size) + " bytes, not the " + std::to_string(want) +

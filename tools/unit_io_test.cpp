@@ -19,6 +19,7 @@
 #include "tests/support/faulty_io.h"
 #include "tests/support/prepared_disk.h"
 #include "tests/support/shell.h"
+#include "tests/support/special_files.h"
 #include "tests/support/tool_run.h"
 #include "tools/tool_fail.h"
 #include "tools/unit_io.h"
@@ -212,8 +213,8 @@ TEST(UnitExportImport, RefuseWithOneLineAndTheStatus) {
       {{"export", "@d.img", "--unit", "0", "@u0.vol"}, 0, ""},
       {{"export", "@d.img", "--unit", "0", "@u0.vol"}, 1, dir / "u0.vol: already exists (--force replaces it)"},
       {{"export", "@d.img", "--unit", "0", "@u0.vol", "--force"}, 0, ""},
-      {{"export", "@d.img", "--unit", "0", "@d.img", "--force"}, 1, img + ": is " + img + " itself"},
-      {{"export", "@d.img", "--unit", "0", "@d.img.trk", "--force"}, 1, "d.img.trk itself, which is never replaced"},
+      {{"export", "@d.img", "--unit", "0", "@d.img", "--force"}, 1, img + ": is " + img + ", one of the disk image's"},
+      {{"export", "@d.img", "--unit", "0", "@d.img.trk", "--force"}, 1, "d.img.trk, one of the disk image's own files"},
       {{"export", "@d.img", "--unit", "2", "@x.vol"}, 1, lu2},
       {{"export", "@d.img", "@x.vol"}, 2, "export needs --unit N OUT, or --disk OUT [--vhd]\nusage:"},
       {{"export", "@d.img", "--unit", "8", "@x.vol"}, 2, "--unit must be 0 to 7\nusage:"},
@@ -237,7 +238,7 @@ TEST(UnitExportImport, RefuseWithOneLineAndTheStatus) {
        dir / "u0.vol: holds 522240 bytes, not the 861696 of logical unit 1 (1683 blocks)"},
       {{"import", "@d.img", "--unit", "0", "@missing.vol"}, 1,
        dir / "missing.vol: cannot open: No such file or directory"},
-      {{"import", "@d.img", "--unit", "0", "@folder"}, 1, dir / "folder: not a regular file"},
+      {{"import", "@d.img", "--unit", "0", "@folder"}, 1, dir / "folder: a folder, not a regular file"},
       {{"import", "@d.img", "--unit", "2", "@u0.vol"}, 1, lu2},
       {{"import", "@d.img", "@u0.vol"}, 2, "--unit is required\nusage:"},
       {{"import", "@d.img", "--unit", "0"}, 2, "VOLUME is required"},
@@ -333,6 +334,31 @@ TEST(UnitExportImport, RefuseADiskARunningProgramHolds) {
   }
   EXPECT_EQ(prog.exit(), 0);
   EXPECT_FALSE(fs::exists(dir / "x.vol"));
+}
+
+// A VOLUME that is not a regular file is refused at once, in a child
+// process so that a wait on a FIFO while the disk is locked shows as a
+// time-out: the disk is as it was, and free for the next command.
+TEST(UnitImport, RefusesAVolumeThatIsNotARegularFileAtOnce) {
+  TempDir dir;
+  const std::string img = prepared_disk(dir / "d.img");
+  const std::string disk = file_bytes(img);
+  const std::string tool = std::string(kBinaryDir) + "/rivuzaz-disk";
+  int n = 0;
+  for (const SpecialFile& kind : special_files()) {
+    SCOPED_TRACE(kind.name);
+    const std::string name = "odd" + std::to_string(n++);
+    kind.make(dir / name);
+    const mode_t before = file_type(dir / name);
+    ChildResult r = run_shell("exec '" + tool + "' import d.img --unit 0 " + name + " </dev/null", dir.path(), {}, 10);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_TRUE(r.exited && r.status == 1) << r.describe();
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "rivuzaz-disk: " + name + ": " + kind.says + ", not a regular file\n");
+    EXPECT_EQ(file_type(dir / name), before);
+  }
+  EXPECT_TRUE(file_bytes(img) == disk);
+  EXPECT_EQ(run_tool(dir, {"export", "@d.img", "--unit", "0", "@u0.vol"}).status, 0);
 }
 
 TEST(UnitImport, AFailedWriteSaysWhereAndStops) {
