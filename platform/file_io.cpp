@@ -119,6 +119,10 @@ void sync_folder(FileIo& io, const std::string& path) {
   io.close(fd);
 }
 
+int lock_image(FileIo& io, int fd, int op) { return io.flock(fd, op | LOCK_NB) == 0 ? 0 : errno; }
+
+void unlock_image(FileIo& io, int fd) { io.flock(fd, LOCK_UN); }
+
 std::string io_error(const std::string& path, const char* what, int err) {
   return path + ": " + what + ": " + (err < 0 ? "file too short" : std::strerror(err));
 }

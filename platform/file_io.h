@@ -56,6 +56,15 @@ int create_beside(FileIo& io, const std::string& path, std::string* tmp);
 // Flushes the folder holding `path`, so that a rename into it lasts.
 void sync_folder(FileIo& io, const std::string& path);
 
+// The lock of an open image (flock: LOCK_SH or LOCK_EX), taken without
+// waiting on a live holder: 0, or the errno (EWOULDBLOCK: held).
+int lock_image(FileIo& io, int fd, int op);
+// Drops it before the descriptor is closed. Closing alone drops it only
+// with the last reference to the open file, and others can outlive the
+// descriptor and even the process: a mapping's, or the kernel's own while
+// khugepaged scans the mapped file for huge pages.
+void unlock_image(FileIo& io, int fd);
+
 // "path: what: strerror(err)".
 std::string io_error(const std::string& path, const char* what, int err);
 
