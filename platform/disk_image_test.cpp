@@ -326,6 +326,52 @@ TEST(Image, ALockStillHeldAMomentIsWaitedForAnyOtherFailureIsNot) {
   }
 }
 
+// The real file system with the image mapped, recording the calls that
+// end its use.
+struct ClosingIo final : PassIo {
+  int open(const char* p, int f, mode_t m) override {
+    int fd = PassIo::open(p, f, m);
+    if (std::string(p) == image) image_fd = fd;
+    return fd;
+  }
+  int close(int fd) override {
+    if (fd == image_fd) calls.push_back("close");
+    return PassIo::close(fd);
+  }
+  int flock(int fd, int op) override {
+    if (op == LOCK_UN && fd == image_fd) calls.push_back("unlock");
+    return PassIo::flock(fd, op);
+  }
+  int rename(const char* a, const char* b) override {
+    calls.push_back("rename");
+    return PassIo::rename(a, b);
+  }
+  void* map(int fd, size_t n, bool w) override { return posix_io().map(fd, n, w); }
+  void unmap(void* at, size_t n) override {
+    calls.push_back("unmap");
+    posix_io().unmap(at, n);
+  }
+  std::string image;
+  int image_fd = -1;
+  std::vector<std::string> calls;
+};
+
+// The lock is dropped by name, not left to go with the open file (which a
+// mapping or the kernel may keep), and only once nothing more is written.
+TEST(Image, ClosingSavesTheCountsThenUnmapsThenDropsTheLock) {
+  TempDir dir;
+  ClosingIo io;
+  io.image = dir / "a.img";
+  make_image(io.image, 2, 2);
+  add_defect(io.image, 1, 1, 4, DefectKind::intermittent, 3);
+  std::string error;
+  auto img = DiskImage::open(io.image, DiskImage::Access::read_write, io, &error);
+  ASSERT_TRUE(img) << error;
+  img->count_use(1, 1, 4, 3);
+  img.reset();
+  EXPECT_EQ(io.calls, (std::vector<std::string>{"rename", "unmap", "unlock", "close"}));
+}
+
 // Passes calls to the real file system, failing chosen ones.
 class FaultyIo final : public FileIo {
  public:
