@@ -14,6 +14,7 @@
 // a hung program fails its test instead of hanging the suite.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,8 @@ struct ChildStep {
   // First stop reading standard output: the child's next write to it
   // fails (SIGPIPE).
   bool close_out = false;
+  // Called first with the child's process id, while it waits for input.
+  std::function<void(int pid)> call = nullptr;
 };
 
 struct ChildSpec {
