@@ -87,9 +87,9 @@ std::string DiskImage::load(Access access) {
   std::string error;
   fd_ = open_regular(io_, path_, rw ? O_RDWR : O_RDONLY, &error);
   if (fd_ < 0) return error.empty() ? why(path_, "no such disk image (rivuzaz-disk create makes one)") : error;
-  if (io_.flock(fd_, (rw ? LOCK_EX : LOCK_SH) | LOCK_NB) < 0) {
-    if (errno == EWOULDBLOCK) return why(path_, "in use by another process");
-    return io_error(path_, "cannot lock", errno);
+  if (int err = lock_image(io_, fd_, rw ? LOCK_EX : LOCK_SH)) {
+    if (err == EWOULDBLOCK) return why(path_, "in use by another process");
+    return io_error(path_, "cannot lock", err);
   }
   struct stat st{};
   if (io_.fstat(fd_, &st) < 0) return io_error(path_, "cannot read", errno);
@@ -145,9 +145,13 @@ std::string DiskImage::load(Access access) {
 
 DiskImage::~DiskImage() {
   save_counts(); // a failure shows at the machine's closing note, or not at all
-  data_ = MappedFile(); // the mapping holds the file (and its lock) until it goes
+  data_ = MappedFile();
   if (trk_fd_ >= 0) io_.close(trk_fd_);
-  if (fd_ >= 0) io_.close(fd_); // closing drops the lock
+  if (fd_ >= 0) {
+    // Last, with nothing more to write: the next program may start now.
+    unlock_image(io_, fd_);
+    io_.close(fd_);
+  }
 }
 
 void DiskImage::set_track(size_t at, const TrackFormat& t) {

@@ -2,6 +2,7 @@
 // mismatched set of files gives, locking, and failures of the host files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "platform/ack_log.h"
 #include "platform/disk_image.h"
 #include "tests/support/chip_rig.h"
+#include "tests/support/pass_io.h"
 #include "tests/support/session.h"
 
 namespace rz::test {
@@ -280,6 +282,94 @@ TEST(Image, AnImageInUseIsRefused) {
   EXPECT_NE(error.find("a.img: in use by another process"), std::string::npos) << error;
   held.reset();
   EXPECT_TRUE(DiskImage::open(a, DiskImage::Access::read_only, posix_io(), &error));
+}
+
+// The real file system, with a lock that is held (or fails with
+// `lock_errno`) for the first `held` tries, as a holder that has just
+// ended holds it.
+struct LateLockIo final : PassIo {
+  int flock(int fd, int op) override {
+    if (op & LOCK_UN) return PassIo::flock(fd, op);
+    ++tries;
+    if (held > 0) return --held, errno = lock_errno, -1;
+    return PassIo::flock(fd, op);
+  }
+  int held = 0, lock_errno = EWOULDBLOCK, tries = 0;
+};
+
+TEST(Image, ALockStillHeldAMomentIsWaitedForAnyOtherFailureIsNot) {
+  struct Row {
+    const char* name;
+    int held, lock_errno;
+    const char* error; // empty: the image opens
+    int tries;         // of the lock
+  };
+  const Row rows[] = {
+      {"free at once", 0, EWOULDBLOCK, "", 1},
+      {"free after a few tries", 3, EWOULDBLOCK, "", 4},
+      {"locks not available", 1, ENOLCK, "a.img: cannot lock", 1},
+  };
+  TempDir dir;
+  std::string a = dir / "a.img";
+  make_image(a, 2, 2);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    LateLockIo io;
+    io.held = r.held, io.lock_errno = r.lock_errno;
+    std::string error;
+    auto img = DiskImage::open(a, DiskImage::Access::read_write, io, &error);
+    EXPECT_EQ(bool(img), !*r.error) << error;
+    if (*r.error) {
+      EXPECT_NE(error.find(r.error), std::string::npos) << error;
+    }
+    EXPECT_EQ(io.tries, r.tries);
+  }
+}
+
+// The real file system with the image mapped, recording the calls that
+// end its use.
+struct ClosingIo final : PassIo {
+  int open(const char* p, int f, mode_t m) override {
+    int fd = PassIo::open(p, f, m);
+    if (std::string(p) == image) image_fd = fd;
+    return fd;
+  }
+  int close(int fd) override {
+    if (fd == image_fd) calls.push_back("close");
+    return PassIo::close(fd);
+  }
+  int flock(int fd, int op) override {
+    if (op == LOCK_UN && fd == image_fd) calls.push_back("unlock");
+    return PassIo::flock(fd, op);
+  }
+  int rename(const char* a, const char* b) override {
+    calls.push_back("rename");
+    return PassIo::rename(a, b);
+  }
+  void* map(int fd, size_t n, bool w) override { return posix_io().map(fd, n, w); }
+  void unmap(void* at, size_t n) override {
+    calls.push_back("unmap");
+    posix_io().unmap(at, n);
+  }
+  std::string image;
+  int image_fd = -1;
+  std::vector<std::string> calls;
+};
+
+// The lock is dropped by name, not left to go with the open file (which a
+// mapping or the kernel may keep), and only once nothing more is written.
+TEST(Image, ClosingSavesTheCountsThenUnmapsThenDropsTheLock) {
+  TempDir dir;
+  ClosingIo io;
+  io.image = dir / "a.img";
+  make_image(io.image, 2, 2);
+  add_defect(io.image, 1, 1, 4, DefectKind::intermittent, 3);
+  std::string error;
+  auto img = DiskImage::open(io.image, DiskImage::Access::read_write, io, &error);
+  ASSERT_TRUE(img) << error;
+  img->count_use(1, 1, 4, 3);
+  img.reset();
+  EXPECT_EQ(io.calls, (std::vector<std::string>{"rename", "unmap", "unlock", "close"}));
 }
 
 // Passes calls to the real file system, failing chosen ones.

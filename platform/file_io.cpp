@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 namespace rz {
 namespace {
@@ -118,6 +120,19 @@ void sync_folder(FileIo& io, const std::string& path) {
   io.fsync(fd);
   io.close(fd);
 }
+
+int lock_image(FileIo& io, int fd, int op) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kLockWaitMs);
+  for (;;) {
+    if (io.flock(fd, op | LOCK_NB) == 0) return 0;
+    const int err = errno;
+    if (err != EWOULDBLOCK || Clock::now() >= until) return err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+void unlock_image(FileIo& io, int fd) { io.flock(fd, LOCK_UN); }
 
 std::string io_error(const std::string& path, const char* what, int err) {
   return path + ": " + what + ": " + (err < 0 ? "file too short" : std::strerror(err));

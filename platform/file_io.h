@@ -56,6 +56,20 @@ int create_beside(FileIo& io, const std::string& path, std::string* tmp);
 // Flushes the folder holding `path`, so that a rename into it lasts.
 void sync_folder(FileIo& io, const std::string& path);
 
+// The lock of an open image (flock: LOCK_SH or LOCK_EX): 0, or the errno
+// (EWOULDBLOCK: held). A held lock is tried again for up to
+// kLockWaitMs: a holder that was killed cannot drop it, and it goes only
+// when the kernel lets go of the holder's open file, which can be some
+// milliseconds after the holder is reaped. A live holder is refused after
+// that wait, any other failure at once.
+int lock_image(FileIo& io, int fd, int op);
+constexpr int kLockWaitMs = 200;
+// Drops it before the descriptor is closed. Closing alone drops it only
+// with the last reference to the open file, and others can outlive the
+// descriptor and even the process: a mapping's, or the kernel's own while
+// khugepaged scans the mapped file for huge pages.
+void unlock_image(FileIo& io, int fd);
+
 // "path: what: strerror(err)".
 std::string io_error(const std::string& path, const char* what, int err);
 

@@ -24,7 +24,9 @@ struct Raw {
   FileIo& io;
   int fd = -1;
   ~Raw() {
-    if (fd >= 0) io.close(fd); // closing drops the lock
+    if (fd < 0) return;
+    unlock_image(io, fd);
+    io.close(fd);
   }
 };
 
@@ -81,9 +83,9 @@ void adopt_image(FileIo& io, const AdoptArgs& a, std::ostream& out) {
   std::string why;
   raw.fd = open_regular(io, a.image, O_RDONLY, &why);
   if (raw.fd < 0) throw Failure{why.empty() ? io_error(a.image, "cannot open", ENOENT) : why};
-  if (io.flock(raw.fd, LOCK_EX | LOCK_NB) < 0) {
-    if (errno == EWOULDBLOCK) throw Failure{a.image + ": in use by another process"};
-    throw Failure{io_error(a.image, "cannot lock", errno)};
+  if (int err = lock_image(io, raw.fd, LOCK_EX)) {
+    if (err == EWOULDBLOCK) throw Failure{a.image + ": in use by another process"};
+    throw Failure{io_error(a.image, "cannot lock", err)};
   }
   struct stat st{};
   for (const std::string& p : {sidecar_path(a.image), track_path(a.image)})

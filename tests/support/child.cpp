@@ -97,6 +97,7 @@ class Driver {
       size_t at = s.wait_for.empty() ? from_ : r_.out.find(s.wait_for, from_);
       if (at == std::string::npos) return;
       from_ = at + s.wait_for.size();
+      if (s.call) s.call(int(pid_));
       if (s.close_out) closefd(out_);
       if (s.sigint) ::kill(pid_, SIGINT);
       if (s.sig) ::kill(pid_, s.sig);

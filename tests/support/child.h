@@ -14,6 +14,7 @@
 // a hung program fails its test instead of hanging the suite.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,8 @@ struct ChildStep {
   // fails (SIGPIPE).
   bool close_out = false;
   int sig = 0; // then send this signal (SIGKILL, SIGTERM, ...)
+  // Called first with the child's process id, while it waits for input.
+  std::function<void(int pid)> call = nullptr;
 };
 
 struct ChildSpec {
