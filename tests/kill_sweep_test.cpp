@@ -300,7 +300,6 @@ const Scenario kScenarios[] = {
 };
 
 TEST(KillSweep, NoSectorIsLostWhereverTheSessionIsKilled) {
-  ASSERT_NE(strace_path(), "") << "strace is not installed (setup.sh installs it)";
   ASSERT_EQ(prepared().error, "");
   ASSERT_TRUE(holds_file_data(prepared().dir.path(), prepared().dir.path(), kFrontByHand));
   for (const Scenario& sc : kScenarios) {
@@ -308,7 +307,7 @@ TEST(KillSweep, NoSectorIsLostWhereverTheSessionIsKilled) {
     Base base;
     ASSERT_EQ(make_base(base, sc.defects), "");
 
-    // A whole run under strace lists the file writes.
+    // A whole run with the kill point listing the file writes.
     TempDir counting;
     copy_disks(base.dir.path(), counting.path());
     const CallTrace trace = trace_file_calls(swept(counting.path(), sc.disk0, sc.commands));
