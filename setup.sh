@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev
   zlib1g-dev uuid-dev libpng-dev
-  mtools dosfstools time strace e2fsprogs
+  mtools dosfstools time e2fsprogs
   fdisk sleuthkit qemu-utils qemu-system-x86
   man-db groff-base dpkg-dev lintian
 )

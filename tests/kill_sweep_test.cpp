@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <set>
@@ -299,58 +300,84 @@ const Scenario kScenarios[] = {
     {"WRTCHK 1 + EXIT (a re-marking save)", {}, "WRTCHK 1\nYES\nEXIT\n", {1}, 8},
 };
 
+// Runs a scenario killed at each of the points that `pick` takes from a
+// whole run's file writes, and once not killed.
+void sweep(const Scenario& sc, const std::function<std::vector<KillPoint>(const std::vector<KillPoint>&)>& pick) {
+  SCOPED_TRACE(sc.name);
+  Base base;
+  ASSERT_EQ(make_base(base, sc.defects), "");
+
+  // A whole run with the kill point listing the file writes.
+  TempDir counting;
+  copy_disks(base.dir.path(), counting.path());
+  const CallTrace trace = trace_file_calls(swept(counting.path(), sc.disk0, sc.commands));
+  ASSERT_EQ(trace.failure, "");
+  ASSERT_EQ(not_ok("the counting run", trace.run), "");
+  std::vector<KillPoint> points = pick(trace.calls);
+  points.push_back({}); // the whole run, not killed
+
+  std::vector<Outcome> outcomes(points.size());
+  run_parallel(points.size(), threads(), [&](size_t i) {
+    try {
+      TempDir work;
+      copy_disks(base.dir.path(), work.path());
+      const ChildSpec spec = swept(work.path(), sc.disk0, sc.commands);
+      const bool kill = points[i].nth > 0;
+      const ChildResult r = kill ? run_killed(spec, points[i]) : run_child(spec);
+      std::string end = kill ? "" : not_ok("the session", r);
+      if (kill && (r.exited || r.status != SIGKILL)) end = "not killed: " + r.describe() + "\n";
+      end += unacknowledged(work.path()); // before the next session puts anything back
+      Outcome& o = outcomes[i] = after_session(work.path(), base.before, sc.rewritten);
+      o.problem = end + o.problem;
+      if (!kill && o.entries != sc.entries)
+        o.problem += "the record lists " + std::to_string(o.entries) + " sectors, not " + std::to_string(sc.entries);
+    } catch (const std::exception& ex) {
+      outcomes[i].problem = ex.what();
+    }
+  });
+
+  std::string report;
+  size_t losing = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const Outcome& o = outcomes[i];
+    if (o.problem.empty() && o.lost.empty()) continue;
+    losing += !o.lost.empty();
+    report += std::string(sc.name) + ", " + (points[i].nth ? "killed " + points[i].describe() : "not killed") + ": " +
+              (o.lost.empty() ? "" : describe_loss(o.lost) + "\n") + o.problem;
+    if (report.back() != '\n') report += "\n";
+  }
+  std::printf("kill sweep, %s: %zu writes, %zu kill points and the whole run; data lost at %zu\n", sc.name,
+              trace.calls.size(), points.size() - 1, losing);
+  if (!report.empty()) ADD_FAILURE() << "data lost at " << losing << " of " << points.size() << " runs:\n" << report;
+}
+
 TEST(KillSweep, NoSectorIsLostWhereverTheSessionIsKilled) {
-  ASSERT_NE(strace_path(), "") << "strace is not installed (setup.sh installs it)";
   ASSERT_EQ(prepared().error, "");
   ASSERT_TRUE(holds_file_data(prepared().dir.path(), prepared().dir.path(), kFrontByHand));
-  for (const Scenario& sc : kScenarios) {
-    SCOPED_TRACE(sc.name);
-    Base base;
-    ASSERT_EQ(make_base(base, sc.defects), "");
+  for (const Scenario& sc : kScenarios)
+    sweep(sc, [](const std::vector<KillPoint>& calls) { return pick_points(calls, budget()); });
+}
 
-    // A whole run under strace lists the file writes.
-    TempDir counting;
-    copy_disks(base.dir.path(), counting.path());
-    const CallTrace trace = trace_file_calls(swept(counting.path(), sc.disk0, sc.commands));
-    ASSERT_EQ(trace.failure, "");
-    ASSERT_EQ(not_ok("the counting run", trace.run), "");
-    std::vector<KillPoint> points = pick_points(trace.calls, budget());
-    points.push_back({}); // the whole run, not killed
-
-    std::vector<Outcome> outcomes(points.size());
-    run_parallel(points.size(), threads(), [&](size_t i) {
-      try {
-        TempDir work;
-        copy_disks(base.dir.path(), work.path());
-        const ChildSpec spec = swept(work.path(), sc.disk0, sc.commands);
-        const bool kill = points[i].nth > 0;
-        const ChildResult r = kill ? run_killed(spec, points[i]) : run_child(spec);
-        std::string end = kill ? "" : not_ok("the session", r);
-        if (kill && (r.exited || r.status != SIGKILL)) end = "not killed: " + r.describe() + "\n";
-        end += unacknowledged(work.path()); // before the next session puts anything back
-        Outcome& o = outcomes[i] = after_session(work.path(), base.before, sc.rewritten);
-        o.problem = end + o.problem;
-        if (!kill && o.entries != sc.entries)
-          o.problem += "the record lists " + std::to_string(o.entries) + " sectors, not " + std::to_string(sc.entries);
-      } catch (const std::exception& ex) {
-        outcomes[i].problem = ex.what();
-      }
-    });
-
-    std::string report;
-    size_t losing = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-      const Outcome& o = outcomes[i];
-      if (o.problem.empty() && o.lost.empty()) continue;
-      losing += !o.lost.empty();
-      report += std::string(sc.name) + ", " + (points[i].nth ? "killed " + points[i].describe() : "not killed") + ": " +
-                (o.lost.empty() ? "" : describe_loss(o.lost) + "\n") + o.problem;
-      if (report.back() != '\n') report += "\n";
-    }
-    std::printf("kill sweep, %s: %zu writes, %zu kill points and the whole run; data lost at %zu\n", sc.name,
-                trace.calls.size(), points.size() - 1, losing);
-    if (!report.empty()) ADD_FAILURE() << "data lost at " << losing << " of " << points.size() << " runs:\n" << report;
-  }
+// strace counted a call to 65,535 at most. Thirty WRTCHKs of unit 1 make
+// more acknowledgement lines than that; the session is killed at a
+// spread of them past that count, and at its last call.
+TEST(KillSweep, ALongSessionIsKilledPastSixtyFiveThousandCalls) {
+  ASSERT_EQ(prepared().error, "");
+  constexpr long kStraceLimit = 65535;
+  constexpr size_t kPoints = 20;
+  std::string commands;
+  for (int i = 0; i < 30; ++i) commands += "WRTCHK 1\nYES\n";
+  const Scenario sc = {"30 x WRTCHK 1 + EXIT", {}, commands + "EXIT\n", {1}, 8};
+  sweep(sc, [&](const std::vector<KillPoint>& calls) {
+    std::vector<KillPoint> past;
+    std::copy_if(calls.begin(), calls.end(), std::back_inserter(past),
+                 [&](const KillPoint& k) { return k.nth > kStraceLimit; });
+    EXPECT_GT(past.size(), kPoints) << "the session has too few calls past " << kStraceLimit;
+    std::vector<KillPoint> picked;
+    for (size_t i = 0; i < kPoints && i < past.size(); ++i) picked.push_back(past[i * past.size() / kPoints]);
+    picked.push_back(calls.back());
+    return picked;
+  });
 }
 
 // Sessions ended at the prompt after the table changed (new entries, or

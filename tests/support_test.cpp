@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -95,6 +97,58 @@ TEST(KillPoints, ASpreadKeepsTheLastCommandWholeAndEveryCommandsEnds) {
   for (long n : {1L, 10L, 11L, 950L}) EXPECT_NE(std::find(got.begin(), got.end(), n), got.end()) << n;
   for (long n = 951; n <= 1000; ++n) EXPECT_NE(std::find(got.begin(), got.end(), n), got.end()) << n;
   EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
+}
+
+// The kill point counts as it lists. Killed before any listed call, a
+// format of a small disk has written exactly the acknowledgement lines
+// listed before that call; told a count past the last, it runs to the end.
+TEST(KillPoints, AKillStopsJustBeforeTheListedCall) {
+  TempDir disk;
+  write_file(disk / "RIVUZAZ.CNF", "SMALL 10x2:9:5:9:1:0:2\n-1:0:2\n0\n");
+  make_image(disk / "a.img", 10, 2, true);
+  // The session in a folder of its own, on a copy of the disk, and the
+  // lines it left in the acknowledgement log.
+  struct Run {
+    ChildResult result;
+    long acked = 0;
+  };
+  const auto session = [&](const std::function<ChildResult(const ChildSpec&)>& how) {
+    TempDir work;
+    for (const char* name : {"RIVUZAZ.CNF", "a.img", "a.img.json", "a.img.trk"})
+      std::filesystem::copy_file(disk / name, work / name);
+    ChildSpec c;
+    c.program = std::string(kBinaryDir) + "/rivuzaz";
+    c.args = {"--disk0", work / "a.img", "--ack-log", work / "ack.log"};
+    c.cwd = work.path();
+    c.input = "\n\n\n1\n\n\nCLEARAST\nFORMAT ALL\nYES\nEXIT\n";
+    Run r{how(c)};
+    std::ifstream log(work / "ack.log");
+    r.acked = std::count(std::istreambuf_iterator<char>(log), {}, '\n');
+    return r;
+  };
+
+  CallTrace trace;
+  const Run whole = session([&](const ChildSpec& c) { return (trace = trace_file_calls(c)).run; });
+  ASSERT_EQ(trace.failure, "");
+  ASSERT_TRUE(whole.result.exited && whole.result.status == 0) << whole.result.describe() << whole.result.err;
+  ASSERT_GE(whole.acked, 40); // two for each of the 20 tracks formatted
+  std::vector<std::string> wrong(trace.calls.size());
+  run_parallel(trace.calls.size(), 4, [&](size_t i) {
+    const KillPoint& k = trace.calls[i];
+    const long before = std::count_if(trace.calls.begin(), trace.calls.begin() + long(i),
+                                      [](const KillPoint& c) { return c.call == "ack"; });
+    const Run r = session([&](const ChildSpec& c) { return run_killed(c, k); });
+    if (r.result.exited || r.result.status != SIGKILL || r.acked != before)
+      wrong[i] = k.describe() + ": " + r.result.describe() + ", " + std::to_string(r.acked) + " lines, not " +
+                 std::to_string(before) + "\n";
+  });
+  std::string report;
+  for (const std::string& w : wrong) report += w;
+  EXPECT_EQ(report, "");
+
+  const Run past = session([&](const ChildSpec& c) { return run_killed(c, {"ack", whole.acked + 1}); });
+  EXPECT_TRUE(past.result.exited && past.result.status == 0) << past.result.describe();
+  EXPECT_EQ(past.acked, whole.acked);
 }
 
 } // namespace

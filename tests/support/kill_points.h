@@ -1,13 +1,18 @@
-// Kills a program at each of the calls with which it changes files, by
-// running it under strace: once to list those calls, then once per point
-// with SIGKILL delivered on entering the n-th call of one name (the call
-// is then not made).
+// Kills a program at each of the calls with which it changes files,
+// with our own kill point preloaded into it (killpoint_preload.c): once to
+// list those calls, then once per point with SIGKILL delivered on
+// entering the n-th call of one name (the call is then not made). The
+// counts have no limit.
 //
 //   CallTrace t = trace_file_calls(spec);         // a whole run
 //   for (const KillPoint& k : pick_points(t.calls, 500)) {
 //     ChildResult r = run_killed(spec, k);        // ends by SIGKILL
 //     ...
 //   }
+//
+// A program run with --ack-log FILE has its lines to that log counted as
+// "ack": they mark the sector writes that go through the mapping, where
+// no call is made.
 #pragma once
 
 #include <cstddef>
@@ -19,16 +24,16 @@
 
 namespace rz::test {
 
-// The calls that change the image and the files beside it. Writes to
-// anything but a file (standard output and error) are counted, as the
-// kill counts them, but are never points themselves.
-inline const char* const kFileCalls = "pwrite64,write,rename,renameat,renameat2,unlink,unlinkat";
-
+// The calls counted: write, pwrite64, writev, rename, renameat,
+// renameat2, unlink, unlinkat, link, linkat, fsync, fdatasync, msync,
+// ftruncate and ack, each name on its own. Writes to anything but a
+// regular file (standard output and error) are counted, as the kill
+// counts them, but are never points themselves.
 struct KillPoint {
-  std::string call; // the system call's name
+  std::string call; // the call's name, as above
   long nth = 0;     // 1 for its first call
   int phase = 0;    // how many "Cmd: " prompts the program had shown
-  std::string describe() const; // "before pwrite64 #57 (at prompt 2)"
+  std::string describe() const; // "before pwrite64 #57 (after prompt 2)"
 };
 
 struct CallTrace {
@@ -38,8 +43,8 @@ struct CallTrace {
   std::string failure;          // why no trace could be taken
 };
 
-// The path of strace, or empty when it is not installed.
-std::string strace_path();
+// The preloaded library, built with the tests.
+constexpr const char* kKillPointLibrary = RIVUZAZ_KILLPOINT_LIBRARY;
 
 CallTrace trace_file_calls(const ChildSpec& spec);
 
