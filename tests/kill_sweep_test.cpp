@@ -74,6 +74,11 @@ struct Spot {
 const std::vector<Spot> kSaved = {{0, 5, 3}, {0, 10, 10}, {1, 5, 3}, {1, 10, 10},
                                   {2, 5, 3}, {2, 10, 10}, {3, 5, 3}, {3, 10, 10}};
 
+// Unit 0's first FAT sector and its root directory's first sector, which
+// INIT writes.
+constexpr Spot kFat0 = {0, 0, 1}, kDir0 = {0, 0, 7};
+constexpr int kSystemBlocks = 9; // boot record, two FATs of 3, root directory of 2
+
 int unit_of(int64_t block) {
   const int64_t track = block / kSectorsPerTrack;
   for (int u = 0; u < kUnitCount; ++u)
@@ -220,7 +225,8 @@ struct Base {
 std::string make_base(Base& base, const std::vector<Spot>& defects) {
   copy_disks(prepared().dir.path(), base.dir.path());
   for (const Spot& s : defects) {
-    if (!holds_file_data(base.dir.path(), prepared().dir.path(), s)) return "no file data at " + where(s.block());
+    const bool system = s.track == 0 && s.sec < kSystemBlocks;
+    if (!system && !holds_file_data(base.dir.path(), prepared().dir.path(), s)) return "no file data at " + where(s.block());
     if (std::string e = give_defect(base.dir.path(), s); !e.empty()) return e;
   }
   base.before = view_of(base.dir.path());
@@ -236,6 +242,24 @@ struct Outcome {
   std::vector<int64_t> lost;
   size_t entries = 0; // in the record afterwards
 };
+
+// A unit's boot record, FATs and root directory as the driver reads them,
+// the label's time and date (which INIT takes from the clock) left out.
+std::vector<uint8_t> system_area(const std::string& dir, int unit) {
+  const DriverView v = view_of(dir);
+  std::vector<uint8_t> all;
+  for (int64_t b = int64_t(kUnits[unit].first) * kSectorsPerTrack, n = 0; n < kSystemBlocks; ++b, ++n) {
+    int64_t from = b;
+    for (size_t i = 0; i < v.entries.size(); ++i) {
+      const astent& e = v.entries[i];
+      if ((int64_t(e.cyl) * kHeads + e.head) * kSectorsPerTrack + e.sec == b) from = int64_t(i) + 1;
+    }
+    std::vector<uint8_t> d = read_block(dir + "/a.img", from);
+    if (n == 7) std::fill(d.begin() + 22, d.begin() + 26, 0);
+    all.insert(all.end(), d.begin(), d.end());
+  }
+  return all;
+}
 
 Outcome after_session(const std::string& dir, const DriverView& before, const std::set<int>& rewritten) {
   Outcome o;
@@ -281,6 +305,10 @@ struct Scenario {
   std::set<int> rewritten;   // the units the session itself rewrites
   size_t entries;            // in the record after the whole session
   std::string disk0 = "a.img";
+  // A unit that INIT has reported done once the program shows prompt
+  // `inited`: from then on its boot record, FATs and root directory read
+  // as INIT wrote them, wherever the session is killed.
+  int init = -1, inited = 0;
 };
 
 // Sectors of file data in front of the saved entries (unit 0's first
@@ -298,6 +326,12 @@ const Scenario kScenarios[] = {
     {"RDCHK finding new sectors + EXIT", {kFront, kAmong}, "RDCHK ALL\nEXIT\n", {}, 10},
     {"BADSECTOR in front + CHANGE", {}, badsector(kFrontByHand) + "CHANGE\n\nEXIT\n", {}, 8, "a.img,b.img"},
     {"WRTCHK 1 + EXIT (a re-marking save)", {}, "WRTCHK 1\nYES\nEXIT\n", {1}, 8},
+    // INIT writes sectors RDCHK has just listed, in front of the saved
+    // entries: the save then moves every alternate.
+    {"RDCHK listing unit 0's FAT and directory + INIT 0 + EXIT", {kFat0, kDir0}, "RDCHK 0\nINIT 0\nYES\nNEW\nEXIT\n",
+     {0}, 10, "a.img", 0, 3},
+    // FORMAT takes unit 0's saved entries off; INIT writes over them.
+    {"FORMAT 0 + INIT 0 + EXIT", {}, "FORMAT 0\nYES\nINIT 0\nYES\nNEW\nEXIT\n", {0}, 6, "a.img", 0, 3},
 };
 
 // Runs a scenario killed at each of the points that `pick` takes from a
@@ -316,6 +350,16 @@ void sweep(const Scenario& sc, const std::function<std::vector<KillPoint>(const 
   std::vector<KillPoint> points = pick(trace.calls);
   points.push_back({}); // the whole run, not killed
 
+  // What INIT wrote, as a whole run and the next session leave it.
+  std::vector<uint8_t> inited;
+  if (sc.init >= 0) {
+    TempDir whole;
+    copy_disks(base.dir.path(), whole.path());
+    ASSERT_EQ(not_ok("the whole run", run_child(swept(whole.path(), sc.disk0, sc.commands))), "");
+    ASSERT_EQ(after_session(whole.path(), base.before, sc.rewritten).problem, "");
+    inited = system_area(whole.path(), sc.init);
+  }
+
   std::vector<Outcome> outcomes(points.size());
   run_parallel(points.size(), threads(), [&](size_t i) {
     try {
@@ -329,6 +373,8 @@ void sweep(const Scenario& sc, const std::function<std::vector<KillPoint>(const 
       end += unacknowledged(work.path()); // before the next session puts anything back
       Outcome& o = outcomes[i] = after_session(work.path(), base.before, sc.rewritten);
       o.problem = end + o.problem;
+      if (sc.init >= 0 && (!kill || points[i].phase >= sc.inited) && system_area(work.path(), sc.init) != inited)
+        o.problem += "unit " + std::to_string(sc.init) + " does not read as INIT wrote it\n";
       if (!kill && o.entries != sc.entries)
         o.problem += "the record lists " + std::to_string(o.entries) + " sectors, not " + std::to_string(sc.entries);
     } catch (const std::exception& ex) {
