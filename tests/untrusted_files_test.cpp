@@ -496,6 +496,60 @@ TEST(LargeDescriptions, PeakMemoryStaysUnder16MB) {
   }
 }
 
+// Descriptions within the size the programs read, each of a shape the
+// format does not have: refused with one line naming the file, and read
+// in little memory, neither the text nor any one token of it held whole.
+TEST(HostileDescriptions, AreRefusedInOneLineAndLittleMemory) {
+  constexpr size_t kBig = 16'000'000; // under the 16 MB a description may have
+  const std::string head = "{\"rivuzaz-disk\":1,\"cylinders\":1024,\"heads\":16,\"sectors\":17,"
+                           "\"sector_size\":512,\"removable\":false,";
+  auto repeat = [](const std::string& s, size_t times) {
+    std::string out;
+    out.reserve(s.size() * times);
+    for (size_t i = 0; i < times; ++i) out += s;
+    return out;
+  };
+  auto nested = [&](const std::string& open, const std::string& inner, const std::string& close) {
+    const size_t levels = kBig / (open.size() + close.size());
+    return repeat(open, levels) + inner + repeat(close, levels);
+  };
+  struct Row {
+    const char* name;
+    std::function<std::string()> text;
+    std::string error;
+  };
+  const std::string too_long = " is longer than any a description holds";
+  const Row rows[] = {
+      {"deep brackets", [&] { return nested("[", "", "]"); }, "not a disk description"},
+      {"deep brackets in the list", [&] { return head + "\"fault\":\"none\",\"defects\":" + nested("[", "", "]") + "}"; },
+       "a defect must be an object"},
+      {"deep objects", [&] { return nested("{\"a\":", "1", "}"); }, "unknown field \"a\""},
+      {"deep objects of a known name",
+       [&] { return head + "\"fault\":\"none\",\"defects\":[" + nested("{\"kind\":", "1", "}") + "]}"; },
+       "\"kind\" must be a name in quotes"},
+      {"a huge key", [&] { return "{\"" + std::string(kBig, 'k') + "\":1}"; },
+       "a string or number at byte 2" + too_long},
+      {"a huge string", [&] { return head + "\"fault\":\"" + std::string(kBig, 'x') + "\",\"defects\":[]}"; },
+       "a string or number at byte " + std::to_string(head.size() + 9) + too_long},
+      {"a huge number", [&] { return "{\"rivuzaz-disk\":" + std::string(kBig, '7') + "}"; },
+       "a string or number at byte 17" + too_long},
+      {"unknown keys", [&] { return "{" + repeat("\"x\":[],", kBig / 7) + "\"y\":1}"; }, "unknown field \"x\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    LargeDisk d(row.text());
+    ::malloc_trim(0); // the text goes back before a child starts with this process's memory
+    EXPECT_EQ(load_error(d.image), sidecar_path(d.image) + ": " + row.error);
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizers' own memory would be counted
+    for (const auto& run : {std::vector<std::string>{kProgram, "--disk0", "disk.img"},
+                            std::vector<std::string>{kTool, "show", "disk.img"}}) {
+      SCOPED_TRACE(run[1]);
+      EXPECT_LT(peak_kb(d.dir.path(), run), 16 * 1024);
+    }
+#endif
+  }
+}
+
 // Defects looked up on the longest lists: each sector gets its own, or
 // its track's, among hundreds of thousands.
 TEST(LargeDescriptions, EachSectorFindsItsDefectInALongList) {
