@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -127,6 +128,9 @@ class DefectMap {
     uint8_t count = 0;
   };
   Extra* extra(int cyl, int head, int sector);
+  // Each defect as the list has it, in its order: the list without
+  // making it.
+  void each(const std::function<void(const Defect&)>& f) const;
   // The list that set_defect would make, sorted.
   std::vector<Defect> list() const;
 
