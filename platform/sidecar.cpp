@@ -1,9 +1,7 @@
 #include "platform/sidecar.h"
 
-#include <array>
 #include <cstdint>
 #include <istream>
-#include <optional>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -103,7 +101,12 @@ std::string defect_line(const Defect& d) {
 
 } // namespace
 
-void encode_sidecar(const DiskSpec& spec, const std::function<void(std::string_view)>& put) {
+namespace {
+
+// The text of the fields, then of each defect that `each` hands to the
+// function it is given.
+template <class Each>
+void encode(const DiskSpec& spec, Each each, const SidecarPut& put) {
   using ojson = nlohmann::ordered_json; // keeps the fields in reading order
   const ojson fields = {{"rivuzaz-disk", kVersion},
                         {"cylinders", spec.geometry.cylinders},
@@ -116,8 +119,22 @@ void encode_sidecar(const DiskSpec& spec, const std::function<void(std::string_v
   for (const auto& [name, value] : fields.items()) text += "  " + ojson(name).dump() + ": " + value.dump() + ",\n";
   text += "  \"defects\": [";
   put(text);
-  for (size_t i = 0; i < spec.defects.size(); ++i) put((i ? ",\n    " : "\n    ") + defect_line(spec.defects[i]));
-  put(spec.defects.empty() ? "]\n}\n" : "\n  ]\n}\n");
+  bool none = true;
+  each([&](const Defect& d) {
+    put((none ? "\n    " : ",\n    ") + defect_line(d));
+    none = false;
+  });
+  put(none ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+} // namespace
+
+void encode_sidecar(const DiskSpec& spec, const SidecarPut& put) {
+  encode(spec, [&](const auto& f) { for (const Defect& d : spec.defects) f(d); }, put);
+}
+
+void encode_sidecar(const DiskSpec& spec, const DefectMap& defects, const SidecarPut& put) {
+  encode(spec, [&](const auto& f) { defects.each(f); }, put);
 }
 
 std::string encode_sidecar(const DiskSpec& spec) {
@@ -126,28 +143,31 @@ std::string encode_sidecar(const DiskSpec& spec) {
   return text;
 }
 
-std::string decode_sidecar(std::istream& in, DiskSpec* out) {
+std::string decode_sidecar(std::istream& in, DiskSpec* out, DefectMap* defects) {
   TokenLimitBuf text(*in.rdbuf(), kLongestToken);
   SidecarReader fields;
   if (std::string bad = parse(text, fields); !bad.empty()) return bad;
   try {
     DiskSpec spec = decode_fields(fields.fields);
-    // The list as set_defect would leave it entry by entry, built in one
-    // pass: a long list in a hand-made file must not take quadratic time.
-    // The map is made at the first entry: most disks have none.
-    std::optional<DefectMap> list;
-    SidecarReader defects(fields.lists, [&](const json& j) {
-      if (!list) list.emplace(spec.geometry);
-      list->set(decode_defect(j, spec.geometry));
-    });
+    // Each entry set as set_defect would set it in a list, in one pass: a
+    // long list in a hand-made file must not take quadratic time.
+    DefectMap map(spec.geometry);
+    SidecarReader reader(fields.lists, [&](const json& j) { map.set(decode_defect(j, spec.geometry)); });
     if (!text.rewind()) return "not valid JSON";
-    if (std::string bad = parse(text, defects); !bad.empty()) return bad; // changed under us
-    if (list) spec.defects = list->list();
+    if (std::string bad = parse(text, reader); !bad.empty()) return bad; // changed under us
     *out = std::move(spec);
+    *defects = std::move(map);
     return {};
   } catch (const Bad& b) {
     return b.why;
   }
+}
+
+std::string decode_sidecar(std::istream& in, DiskSpec* out) {
+  DefectMap defects;
+  std::string bad = decode_sidecar(in, out, &defects);
+  if (bad.empty()) out->defects = defects.list();
+  return bad;
 }
 
 std::string decode_sidecar(const std::string& text, DiskSpec* spec) {
