@@ -18,7 +18,9 @@
 //
 // Neither side holds the text whole: it is written a piece at a time and
 // read as a stream of parse events, so that a description of any length
-// the programs accept costs little memory.
+// the programs accept costs little memory. The reading stops at the first
+// thing the format does not have (see sidecar_reader.h), so that one the
+// programs refuse costs no more.
 #pragma once
 
 #include <cstdint>
