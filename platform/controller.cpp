@@ -9,7 +9,7 @@ void Controller::select() {
   drive_bits_ = 0;
   hangs_ = selected().fault() == DriveFault::hang;
   if (const DiskImage* disk = selected().disk()) {
-    switch (disk->spec().fault) {
+    switch (disk->fault()) {
       case DriveFault::not_ready: break;
       // A drive whose heads never settle never shows seek complete.
       case DriveFault::seek_error: drive_bits_ = ST_RDY; break;

@@ -156,21 +156,22 @@ DefectMap::Extra* DefectMap::extra(int cyl, int head, int sector) {
   return has(slots_[at], kNumbered) ? &extra_[at] : nullptr;
 }
 
+void DefectMap::each(const std::function<void(const Defect&)>& f) const {
+  const size_t per_cyl = size_t(g_.heads) * kSlots;
+  for (size_t at = 0; at < slots_.size(); ++at) {
+    const DefectKind kind = slots_[at];
+    if (kind == DefectKind::none) continue;
+    const size_t k = at % kSlots;
+    const Extra x = has(kind, kNumbered) ? extra_[at] : Extra{};
+    f({int(at / per_cyl), int(at % per_cyl / kSlots), k == 0 ? kAllSectors : int(k) - 1, kind, x.count, x.param});
+  }
+}
+
 std::vector<Defect> DefectMap::list() const {
-  // In track order, the list made at its size: a long one must not be
-  // copied while it grows.
+  // Made at its size: a long list must not be copied while it grows.
   std::vector<Defect> out;
   out.reserve(slots_.size() - size_t(std::count(slots_.begin(), slots_.end(), DefectKind::none)));
-  const size_t per_cyl = size_t(g_.heads) * kSlots;
-  for (auto it = std::find_if(slots_.begin(), slots_.end(), [](DefectKind k) { return k != DefectKind::none; });
-       it != slots_.end();
-       it = std::find_if(it + 1, slots_.end(), [](DefectKind k) { return k != DefectKind::none; })) {
-    const size_t at = size_t(it - slots_.begin());
-    const size_t k = at % kSlots;
-    const Extra x = has(*it, kNumbered) ? extra_[at] : Extra{};
-    out.push_back({int(at / per_cyl), int(at % per_cyl / kSlots), k == 0 ? kAllSectors : int(k) - 1, *it, x.count,
-                   x.param});
-  }
+  each([&](const Defect& d) { out.push_back(d); });
   return out;
 }
 

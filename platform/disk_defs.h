@@ -3,7 +3,9 @@
 // the image's description file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,6 +83,9 @@ std::string defect_name(DefectKind k, int param = 0);
 // The kinds and number of a name; nullopt for an unknown kind, a number
 // missing, or two kinds that take one.
 std::optional<DefectKind> parse_defect(std::string_view name, uint16_t* param = nullptr);
+// The longest name parse_defect takes: every kind that takes no number
+// with the longer of the two that do, and its number in five digits.
+constexpr size_t kLongestDefectName = 75;
 // Empty when the defect's number fits its kind and place, else why not.
 std::string check_defect(const Defect& d);
 std::string_view fault_name(DriveFault f);
@@ -123,6 +128,9 @@ class DefectMap {
     uint8_t count = 0;
   };
   Extra* extra(int cyl, int head, int sector);
+  // Each defect as the list has it, in its order: the list without
+  // making it.
+  void each(const std::function<void(const Defect&)>& f) const;
   // The list that set_defect would make, sorted.
   std::vector<Defect> list() const;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/disk_defs.h"
@@ -138,6 +139,16 @@ TEST(DefectNames, TheNumberMustFitTheKindAndPlace) {
       {{0, 0, 3, K::partial, 2, 5}, false},       {{0, 0, 3, K::no_id, 0, 4}, false},
   };
   for (const auto& r : rows) EXPECT_EQ(check_defect(r.d).empty(), r.ok) << defect_name(r.d.kind, r.d.param);
+}
+
+// The description reader refuses any string longer than the longest
+// name: that name must parse, and nothing longer may.
+TEST(DefectNames, NoneParsesLongerThanTheLongest) {
+  const std::string longest = "uncorrectable+correctable+no-id+no-dam+abort+write-fault+intermittent:00255";
+  ASSERT_TRUE(parse_defect(longest));
+  EXPECT_EQ(longest.size(), kLongestDefectName);
+  for (const std::string& longer : {longest + "0", longest + "+partial:1", longest + "+abort", "partial:1+" + longest})
+    EXPECT_FALSE(parse_defect(longer)) << longer;
 }
 
 TEST(DefectMap, KeepsEachNumberAndCountWithItsDefect) {

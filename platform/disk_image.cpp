@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <istream>
 
 #include "platform/ack_log.h"
@@ -18,7 +19,7 @@ namespace {
 
 // Reads the description: empty, or "PATH: why" ("" with *missing set
 // when there is no such file).
-std::string read_sidecar(FileIo& io, const std::string& path, DiskSpec* spec, bool* missing) {
+std::string read_sidecar(FileIo& io, const std::string& path, DiskSpec* spec, DefectMap* defects, bool* missing) {
   std::string error;
   int fd = open_regular(io, path, O_RDONLY, &error);
   *missing = fd < 0 && error.empty();
@@ -29,7 +30,7 @@ std::string read_sidecar(FileIo& io, const std::string& path, DiskSpec* spec, bo
   if (error.empty()) {
     FileReadBuf buf(io, fd);
     std::istream in(&buf);
-    std::string bad = decode_sidecar(in, spec);
+    std::string bad = decode_sidecar(in, spec, defects);
     if (buf.error()) error = io_error(path, "cannot read", buf.error());
     else if (!bad.empty()) error = path + ": " + bad;
   }
@@ -44,10 +45,14 @@ std::string why(const std::string& path, const std::string& what) { return path 
 std::string sidecar_path(const std::string& image) { return image + ".json"; }
 std::string track_path(const std::string& image) { return image + ".trk"; }
 
-std::string write_sidecar(FileIo& io, const std::string& image, const DiskSpec& spec, IfExists if_exists) {
+namespace {
+
+// Writes the text that `encode` hands out, as write_sidecar says.
+std::string write_encoded(FileIo& io, const std::string& image, const std::function<void(const SidecarPut&)>& encode,
+                          IfExists if_exists) {
   const std::string path = sidecar_path(image);
   int64_t size = 0;
-  encode_sidecar(spec, [&](std::string_view piece) { size += int64_t(piece.size()); });
+  encode([&](std::string_view piece) { size += int64_t(piece.size()); });
   if (size > kMaxSidecarBytes)
     return path + ": not written: the description would take " + std::to_string(size) + " bytes, more than the " +
            std::to_string(kMaxSidecarBytes) + " a description may have";
@@ -62,7 +67,7 @@ std::string write_sidecar(FileIo& io, const std::string& image, const DiskSpec& 
       off += off_t(buf.size());
       buf.clear();
     };
-    encode_sidecar(spec, [&](std::string_view piece) {
+    encode([&](std::string_view piece) {
       buf += piece;
       if (buf.size() >= 1 << 16) flush();
     });
@@ -70,6 +75,17 @@ std::string write_sidecar(FileIo& io, const std::string& image, const DiskSpec& 
     return err;
   };
   return write_file_atomically(io, path, fill, if_exists);
+}
+
+} // namespace
+
+std::string write_sidecar(FileIo& io, const std::string& image, const DiskSpec& spec, IfExists if_exists) {
+  return write_encoded(io, image, [&](const SidecarPut& put) { encode_sidecar(spec, put); }, if_exists);
+}
+
+std::string write_sidecar(FileIo& io, const std::string& image, const DiskSpec& spec, const DefectMap& defects) {
+  return write_encoded(io, image, [&](const SidecarPut& put) { encode_sidecar(spec, defects, put); },
+                       IfExists::replace);
 }
 
 std::unique_ptr<DiskImage> DiskImage::open(const std::string& path, Access access, FileIo& io, std::string* error) {
@@ -97,10 +113,9 @@ std::string DiskImage::load(Access access) {
 
   const std::string spath = sidecar_path(path_);
   bool missing = false;
-  if (std::string e = read_sidecar(io_, spath, &spec_, &missing); missing || !e.empty())
+  if (std::string e = read_sidecar(io_, spath, &spec_, &defects_, &missing); missing || !e.empty())
     return missing ? why(spath, "missing: the image has no description") : e;
   const Geometry& g = spec_.geometry;
-  defects_ = DefectMap(g, spec_.defects);
   if (st.st_size != off_t(g.image_bytes()))
     return why(path_, "holds " + std::to_string(st.st_size) + " bytes, not the " + std::to_string(g.image_bytes()) +
                           " of " + std::to_string(g.cylinders) + " cylinders and " + std::to_string(g.heads) +
@@ -247,20 +262,22 @@ int DiskImage::count_use(int cyl, int head, int sec, int wrap) {
 
 std::string DiskImage::save_counts() {
   if (!counts_changed_) return {};
-  // The list in the description takes the map's counts; the old list goes
-  // first, so that a long one is held once, not three times.
-  std::vector<Defect>().swap(spec_.defects);
-  spec_.defects = defects_.list();
-  if (std::string e = write_sidecar(io_, path_, spec_); !e.empty()) return e;
+  if (std::string e = write_sidecar(io_, path_, spec_, defects_); !e.empty()) return e;
   counts_changed_ = false;
   return {};
+}
+
+DiskSpec DiskImage::spec() const {
+  DiskSpec s = spec_;
+  s.defects = defects_.list();
+  return s;
 }
 
 std::string DiskImage::save_spec(const DiskSpec& spec) {
   if (!(spec.geometry == spec_.geometry)) return why(path_, "the geometry of an image cannot change");
   if (std::string e = write_sidecar(io_, path_, spec); !e.empty()) return e;
-  spec_ = spec;
-  defects_ = DefectMap(spec_.geometry, spec_.defects);
+  defects_ = DefectMap(spec.geometry, spec.defects);
+  spec_ = DiskSpec{spec.geometry, spec.removable, spec.fault, {}};
   counts_changed_ = false;
   return {};
 }

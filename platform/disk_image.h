@@ -42,7 +42,10 @@ class DiskImage {
   DiskImage& operator=(const DiskImage&) = delete;
 
   const std::string& path() const { return path_; }
-  const DiskSpec& spec() const { return spec_; }
+  // The whole description, its list made from the defects as they are
+  // now: for the tools, not for each command.
+  DiskSpec spec() const;
+  DriveFault fault() const { return spec_.fault; }
   const Geometry& geometry() const { return spec_.geometry; }
   bool contains(int cyl, int head) const {
     return cyl >= 0 && cyl < spec_.geometry.cylinders && head >= 0 && head < spec_.geometry.heads;
@@ -112,8 +115,11 @@ class DiskImage {
   FileIo& io_;
   int fd_ = -1, trk_fd_ = -1;
   std::pair<dev_t, ino_t> id_{};
+  // The description without its defects, which are kept only in the map
+  // (with the counts up to date): a list of every sector would take 16
+  // bytes an entry, the map 1 to 5 bytes a sector.
   DiskSpec spec_;
-  DefectMap defects_; // spec_.defects by track, with the counts up to date
+  DefectMap defects_;
   bool counts_changed_ = false;
   std::vector<TrackFormat> tracks_;
   std::vector<std::array<int8_t, kSectorsPerTrack>> slots_; // by track, each sector's slot_of
@@ -134,5 +140,7 @@ class DiskImage {
 // refuses one too long to be read back. Empty or "PATH: why".
 std::string write_sidecar(FileIo& io, const std::string& image, const DiskSpec& spec,
                           IfExists if_exists = IfExists::replace);
+// The same with the defects of the map (spec.defects passed over).
+std::string write_sidecar(FileIo& io, const std::string& image, const DiskSpec& spec, const DefectMap& defects);
 
 } // namespace rz

@@ -19,9 +19,9 @@ class Drive {
 
   // The cartridge in the drive, or null (asked at every status read).
   DiskImage* disk() const { return disk_; }
-  bool ready() const { return disk() && disk()->spec().fault != DriveFault::not_ready; }
+  bool ready() const { return disk() && disk()->fault() != DriveFault::not_ready; }
   bool write_faulted() const { return fault() == DriveFault::write_fault; }
-  DriveFault fault() const { return disk() ? disk()->spec().fault : DriveFault::none; }
+  DriveFault fault() const { return disk() ? disk()->fault() : DriveFault::none; }
   const std::vector<std::unique_ptr<DiskImage>>& cartridges() const { return carts_; }
 
   // The operator's hands: eject the cartridge, insert the next of the

@@ -1,14 +1,15 @@
 #include "platform/sidecar.h"
 
-#include <array>
 #include <cstdint>
 #include <istream>
-#include <optional>
 #include <sstream>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/sidecar_reader.h"
+#include "platform/token_limit.h"
 
 namespace rz {
 namespace {
@@ -56,99 +57,23 @@ Defect decode_defect(const json& j, const Geometry& g) {
   return d;
 }
 
-constexpr std::array<const char*, 8> kFields{"rivuzaz-disk", "cylinders", "heads",  "sectors",
-                                             "sector_size",  "removable", "fault", "defects"};
-constexpr std::array<const char*, 5> kDefectFields{"cylinder", "head", "sector", "kind", "count"};
+// The longest token a description holds: its longest name in quotes,
+// each character perhaps written as a \uXXXX escape.
+constexpr size_t kLongestToken = 2 + 6 * kLongestSidecarName;
 
-template <size_t N>
-bool one_of(const std::string& key, const std::array<const char*, N>& names) {
-  for (const char* n : names)
-    if (key == n) return true;
-  return false;
+// Parses the text through the reader: empty, or why it is not a
+// description.
+std::string parse(TokenLimitBuf& text, SidecarReader& reader) {
+  std::istream in(&text);
+  if (json::sax_parse(in, &reader)) return {};
+  // A token cut short may still be a value the reader refused: the cut
+  // is the cause.
+  if (text.too_long_at() >= 0)
+    return "a string or number at byte " + std::to_string(text.too_long_at() + 1) +
+           " is longer than any a description holds";
+  if (!reader.refused.empty()) return reader.refused;
+  return "not valid JSON";
 }
-
-// Builds from the parse events only what decoding needs: the fields of
-// the top object (a nested value only as an empty one of its type), and,
-// when asked, each element of one defect list, handed over on its own.
-// Anything else is passed over unkept.
-class Reader final : public nlohmann::json_sax<json> {
- public:
-  // The defect list to hand over: the n-th "defects" field (1 on), 0 none.
-  Reader(int list = 0, std::function<void(const json&)> defect = nullptr) : list_(list), defect_(std::move(defect)) {}
-
-  json fields = json::object();
-  bool object = false; // the text is an object
-  int lists = 0;       // "defects" fields seen; the last one counts
-
-  bool null() override { return value(nullptr); }
-  bool boolean(bool v) override { return value(v); }
-  bool number_integer(number_integer_t v) override { return value(v); }
-  bool number_unsigned(number_unsigned_t v) override { return value(v); }
-  bool number_float(number_float_t v, const string_t&) override { return value(v); }
-  bool string(string_t& v) override { return value(v); }
-  bool binary(binary_t&) override { return value(nullptr); } // JSON text has none
-  bool start_object(std::size_t) override { return open(json::object()); }
-  bool start_array(std::size_t) override { return open(json::array()); }
-  bool end_object() override { return close(); }
-  bool end_array() override { return close(); }
-  bool key(string_t& k) override {
-    key_ = k;
-    return true;
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
- private:
-  enum class In { top, list, item, skip }; // what an open container is
-
-  bool value(json v) {
-    place(v);
-    return true;
-  }
-  bool open(json v) {
-    frames_.push_back(place(v));
-    return true;
-  }
-  bool close() {
-    const In was = frames_.back();
-    frames_.pop_back();
-    if (was == In::item) defect_(item_);
-    return true;
-  }
-  // Keeps the value (or the container just opened) where it belongs, and
-  // says what a container there is.
-  In place(const json& v) {
-    if (frames_.empty()) {
-      object = v.is_object();
-      return object ? In::top : In::skip;
-    }
-    switch (frames_.back()) {
-      case In::top:
-        if (!one_of(key_, kFields)) return In::skip;
-        fields[key_] = v;
-        if (key_ == "defects" && ++lists == list_ && v.is_array()) return In::list;
-        return In::skip;
-      case In::list:
-        if (v.is_object()) {
-          item_ = json::object();
-          return In::item;
-        }
-        defect_(v); // refused: not an object
-        return In::skip;
-      case In::item:
-        if (one_of(key_, kDefectFields)) item_[key_] = v;
-        return In::skip;
-      case In::skip:
-        return In::skip;
-    }
-    return In::skip;
-  }
-
-  const int list_;
-  std::function<void(const json&)> defect_;
-  std::vector<In> frames_;
-  std::string key_;
-  json item_;
-};
 
 DiskSpec decode_fields(const json& j) {
   DiskSpec spec;
@@ -176,7 +101,12 @@ std::string defect_line(const Defect& d) {
 
 } // namespace
 
-void encode_sidecar(const DiskSpec& spec, const std::function<void(std::string_view)>& put) {
+namespace {
+
+// The text of the fields, then of each defect that `each` hands to the
+// function it is given.
+template <class Each>
+void encode(const DiskSpec& spec, Each each, const SidecarPut& put) {
   using ojson = nlohmann::ordered_json; // keeps the fields in reading order
   const ojson fields = {{"rivuzaz-disk", kVersion},
                         {"cylinders", spec.geometry.cylinders},
@@ -189,8 +119,22 @@ void encode_sidecar(const DiskSpec& spec, const std::function<void(std::string_v
   for (const auto& [name, value] : fields.items()) text += "  " + ojson(name).dump() + ": " + value.dump() + ",\n";
   text += "  \"defects\": [";
   put(text);
-  for (size_t i = 0; i < spec.defects.size(); ++i) put((i ? ",\n    " : "\n    ") + defect_line(spec.defects[i]));
-  put(spec.defects.empty() ? "]\n}\n" : "\n  ]\n}\n");
+  bool none = true;
+  each([&](const Defect& d) {
+    put((none ? "\n    " : ",\n    ") + defect_line(d));
+    none = false;
+  });
+  put(none ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+} // namespace
+
+void encode_sidecar(const DiskSpec& spec, const SidecarPut& put) {
+  encode(spec, [&](const auto& f) { for (const Defect& d : spec.defects) f(d); }, put);
+}
+
+void encode_sidecar(const DiskSpec& spec, const DefectMap& defects, const SidecarPut& put) {
+  encode(spec, [&](const auto& f) { defects.each(f); }, put);
 }
 
 std::string encode_sidecar(const DiskSpec& spec) {
@@ -199,29 +143,31 @@ std::string encode_sidecar(const DiskSpec& spec) {
   return text;
 }
 
-std::string decode_sidecar(std::istream& in, DiskSpec* out) {
-  Reader fields;
-  if (!json::sax_parse(in, &fields)) return "not valid JSON";
-  if (!fields.object) return "not a disk description";
+std::string decode_sidecar(std::istream& in, DiskSpec* out, DefectMap* defects) {
+  TokenLimitBuf text(*in.rdbuf(), kLongestToken);
+  SidecarReader fields;
+  if (std::string bad = parse(text, fields); !bad.empty()) return bad;
   try {
     DiskSpec spec = decode_fields(fields.fields);
-    // The list as set_defect would leave it entry by entry, built in one
-    // pass: a long list in a hand-made file must not take quadratic time.
-    // The map is made at the first entry: most disks have none.
-    std::optional<DefectMap> list;
-    Reader defects(fields.lists, [&](const json& j) {
-      if (!list) list.emplace(spec.geometry);
-      list->set(decode_defect(j, spec.geometry));
-    });
-    in.clear();
-    in.seekg(0);
-    if (!json::sax_parse(in, &defects)) return "not valid JSON"; // changed under us
-    if (list) spec.defects = list->list();
+    // Each entry set as set_defect would set it in a list, in one pass: a
+    // long list in a hand-made file must not take quadratic time.
+    DefectMap map(spec.geometry);
+    SidecarReader reader(fields.lists, [&](const json& j) { map.set(decode_defect(j, spec.geometry)); });
+    if (!text.rewind()) return "not valid JSON";
+    if (std::string bad = parse(text, reader); !bad.empty()) return bad; // changed under us
     *out = std::move(spec);
+    *defects = std::move(map);
     return {};
   } catch (const Bad& b) {
     return b.why;
   }
+}
+
+std::string decode_sidecar(std::istream& in, DiskSpec* out) {
+  DefectMap defects;
+  std::string bad = decode_sidecar(in, out, &defects);
+  if (bad.empty()) out->defects = defects.list();
+  return bad;
 }
 
 std::string decode_sidecar(const std::string& text, DiskSpec* spec) {

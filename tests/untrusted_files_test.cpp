@@ -457,18 +457,27 @@ long peak_kb(const std::string& dir, const std::vector<std::string>& args, const
 // JSON; or 239,360 with numbers and counts), each program that loads one stays
 // under 16 MB: the text is never held whole, nor parsed into a tree. So
 // does a session reading the whole disk through its mapping and saving
-// the counts at the end.
+// the counts at the end, and one with two such disks, idle or formatting
+// and checking both. Memory here is the peak resident set of the process
+// (ru_maxrss): its heap and stacks, and the pages of the program, its
+// libraries and the image mappings that it has touched and still maps.
 TEST(LargeDescriptions, PeakMemoryStaysUnder16MB) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers' own memory would be counted";
 #endif
-  for (const DefectKind kind : {DefectKind::abort, DefectKind::intermittent}) {
-    SCOPED_TRACE(defect_name(kind));
+  struct Kind {
+    DefectKind kind;
+    const char* checked; // the units WRTCHK checks on each drive
+  };
+  // Where every sector aborts, a whole-disk check lists 4 million lines:
+  // one unit keeps it short.
+  for (const Kind k : {Kind{DefectKind::abort, "4"}, Kind{DefectKind::intermittent, "ALL"}}) {
+    SCOPED_TRACE(defect_name(k.kind));
     std::optional<LargeDisk> made;
     {
       // Numbered entries are longer: fewer of them fit the 16 MB.
-      const bool numbered = kind == DefectKind::intermittent;
-      std::vector<Defect> list = every_sector(0, numbered ? 880 : kMaxCylinders, kind, !numbered);
+      const bool numbered = k.kind == DefectKind::intermittent;
+      std::vector<Defect> list = every_sector(0, numbered ? 880 : kMaxCylinders, k.kind, !numbered);
       if (numbered)
         for (Defect& e : list) e.param = 200;
       made.emplace(tight_description(kLargest, list));
@@ -478,21 +487,93 @@ TEST(LargeDescriptions, PeakMemoryStaysUnder16MB) {
     ::malloc_trim(0);
     LargeDisk& d = *made;
     ASSERT_EQ(load_error(d.image), "");
+    // Two more such disks, fresh for the sessions with two drives.
+    for (const char* other : {"disk1.img", "disk2.img"}) {
+      make_image(d.dir / other, kLargest.cylinders, kLargest.heads);
+      fs::copy_file(sidecar_path(d.image), sidecar_path(d.dir / other), fs::copy_options::overwrite_existing);
+    }
     write_file(d.dir / "RIVUZAZ.CNF",
                "LARGE 1024x16:1023:512:1023:15:0:4\n3855:0:32\n3855:0:32\n3855:0:32\n3855:0:32\n-1:0:32\n0\n");
-    // Set-up answers (type 1), then the whole disk formatted and read.
-    write_file(d.dir / "session.in", "\n\n\n1\n\n\nCLEARAST\nFORMAT ALL\nYES\nRDCHK ALL\nEXIT\n");
-    const std::vector<std::vector<std::string>> runs = {
-        {kProgram, "--disk0", "disk.img"},
-        {kTool, "show", "disk.img"},
-        {kTool, "defect", "disk.img", "5", "5", "all", "none"},
-        {kTool, "fault", "disk.img", "not-ready"}, // refused: would not load
+    // Set-up answers (type 1 for each drive), then the commands.
+    const std::string one = "\n\n\n1\n\n\n", two = "\n2\n\n\n1\n1\n\n\n";
+    const std::string work = std::string("CLEARAST\nFORMAT ALL\nYES\nWRTCHK ") + k.checked + "\nYES\n";
+    write_file(d.dir / "session.in", one + "CLEARAST\nFORMAT ALL\nYES\nRDCHK ALL\nEXIT\n");
+    write_file(d.dir / "two.in", two + "EXIT\n");
+    write_file(d.dir / "two_work.in", two + work + "DRIVE 1\n" + work + "EXIT\n");
+    const std::vector<std::string> program = {kProgram, "--disk0", "disk.img"};
+    const std::vector<std::string> both = {kProgram, "--disk0", "disk1.img", "--disk1", "disk2.img"};
+    struct Run {
+      const char* name;
+      std::vector<std::string> args;
+      const char* input;
     };
-    for (const auto& run : runs) {
+    const Run runs[] = {
+        {"the program", program, "/dev/null"},
+        {"show", {kTool, "show", "disk.img"}, "/dev/null"},
+        {"defect", {kTool, "defect", "disk.img", "5", "5", "all", "none"}, "/dev/null"},
+        {"fault", {kTool, "fault", "disk.img", "not-ready"}, "/dev/null"}, // refused: would not load
+        {"a session over the whole disk", program, "session.in"},
+        {"two drives", both, "two.in"},
+        {"two drives formatted and checked", both, "two_work.in"},
+    };
+    for (const Run& run : runs) {
+      SCOPED_TRACE(run.name);
+      EXPECT_LT(peak_kb(d.dir.path(), run.args, run.input), 16 * 1024);
+    }
+  }
+}
+
+// Descriptions within the size the programs read, each of a shape the
+// format does not have: refused with one line naming the file, and read
+// in little memory, neither the text nor any one token of it held whole.
+TEST(HostileDescriptions, AreRefusedInOneLineAndLittleMemory) {
+  constexpr size_t kBig = 16'000'000; // under the 16 MB a description may have
+  const std::string head = "{\"rivuzaz-disk\":1,\"cylinders\":1024,\"heads\":16,\"sectors\":17,"
+                           "\"sector_size\":512,\"removable\":false,";
+  auto repeat = [](const std::string& s, size_t times) {
+    std::string out;
+    out.reserve(s.size() * times);
+    for (size_t i = 0; i < times; ++i) out += s;
+    return out;
+  };
+  auto nested = [&](const std::string& open, const std::string& inner, const std::string& close) {
+    const size_t levels = kBig / (open.size() + close.size());
+    return repeat(open, levels) + inner + repeat(close, levels);
+  };
+  struct Row {
+    const char* name;
+    std::function<std::string()> text;
+    std::string error;
+  };
+  const std::string too_long = " is longer than any a description holds";
+  const Row rows[] = {
+      {"deep brackets", [&] { return nested("[", "", "]"); }, "not a disk description"},
+      {"deep brackets in the list", [&] { return head + "\"fault\":\"none\",\"defects\":" + nested("[", "", "]") + "}"; },
+       "a defect must be an object"},
+      {"deep objects", [&] { return nested("{\"a\":", "1", "}"); }, "unknown field \"a\""},
+      {"deep objects of a known name",
+       [&] { return head + "\"fault\":\"none\",\"defects\":[" + nested("{\"kind\":", "1", "}") + "]}"; },
+       "\"kind\" must be a name in quotes"},
+      {"a huge key", [&] { return "{\"" + std::string(kBig, 'k') + "\":1}"; },
+       "a string or number at byte 2" + too_long},
+      {"a huge string", [&] { return head + "\"fault\":\"" + std::string(kBig, 'x') + "\",\"defects\":[]}"; },
+       "a string or number at byte " + std::to_string(head.size() + 9) + too_long},
+      {"a huge number", [&] { return "{\"rivuzaz-disk\":" + std::string(kBig, '7') + "}"; },
+       "a string or number at byte 17" + too_long},
+      {"unknown keys", [&] { return "{" + repeat("\"x\":[],", kBig / 7) + "\"y\":1}"; }, "unknown field \"x\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    LargeDisk d(row.text());
+    ::malloc_trim(0); // the text goes back before a child starts with this process's memory
+    EXPECT_EQ(load_error(d.image), sidecar_path(d.image) + ": " + row.error);
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizers' own memory would be counted
+    for (const auto& run : {std::vector<std::string>{kProgram, "--disk0", "disk.img"},
+                            std::vector<std::string>{kTool, "show", "disk.img"}}) {
       SCOPED_TRACE(run[1]);
       EXPECT_LT(peak_kb(d.dir.path(), run), 16 * 1024);
     }
-    EXPECT_LT(peak_kb(d.dir.path(), runs[0], "session.in"), 16 * 1024) << "a session over the whole disk";
+#endif
   }
 }
 
