@@ -265,8 +265,8 @@ TEST(CtrlC, DuringTheSaveAtExitTheProgramEndsWithStatusZero) {
 
 // A file-size limit makes writes past it fail with EFBIG. The program must
 // not die of SIGXFSZ: the write is a failure of the host, not of the disk,
-// so the command ends at it with the cause, nothing is listed for it and
-// the session goes on.
+// so the command ends at it with the cause, nothing is listed for it, the
+// session goes on and the program's status says so at the end.
 TEST(FileSizeLimit, AWritePastItEndsTheCommandWithTheCauseAndListsNothing) {
   struct Row {
     const char* name;
@@ -293,7 +293,7 @@ TEST(FileSizeLimit, AWritePastItEndsTheCommandWithTheCauseAndListsNothing) {
     c.file_size_limit = 40 * kTrackBytes + 1000; // inside track 40: cylinder 10, head 0, in unit 1
     PacedResult r = run_paced(c);
     const std::string cause = "rivuzaz: " + d.image + ": cannot write: File too large\n";
-    EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << r.err;
+    EXPECT_TRUE(r.exited && r.status == 3) << r.describe() << "\n" << r.err;
     for (const std::string& text : row.shown) EXPECT_THAT(r.out, HasSubstr(text));
     for (const std::string& text : row.not_shown) EXPECT_THAT(r.out + r.err, Not(HasSubstr(text)));
     EXPECT_EQ(after_report(r.err, "Write fault"), cause + "** Aborting **\n" + cause);
@@ -304,6 +304,27 @@ TEST(FileSizeLimit, AWritePastItEndsTheCommandWithTheCauseAndListsNothing) {
     EXPECT_FALSE(fs::exists(d.image + ".keep"));
     EXPECT_FALSE(track_of(d.image, 10, 0).ids[0].flag);
   }
+}
+
+// The counts of an intermittent defect reach the description only at the
+// end, after the last command: a failure there is said in the closing note
+// and counts for the status all the same. (The disk has no table, so EXIT
+// writes nothing to the image.)
+TEST(FileSizeLimit, ADescriptionThatCannotBeSavedAtTheEndGivesStatusThree) {
+  Disk d(30, 4, kSmallCnf);
+  add_defect(d.image, 10, 0, 3, DefectKind::intermittent, 2);
+  d.prepare("FORMAT 1\nYES\n");
+  const std::string before = slurp(d.image + ".json");
+  PacedSpec c;
+  c.program = kProgram;
+  c.args = {"--disk0", d.image};
+  c.cwd = d.dir.path();
+  c.input = std::string(kSetup) + "DUMP 10 0 3\nEXIT\n"; // one read: the count moves
+  c.file_size_limit = 100;                                // less than the description
+  PacedResult r = run_paced(c);
+  EXPECT_TRUE(r.exited && r.status == 3) << r.describe() << "\n" << r.err;
+  EXPECT_EQ(r.err, "rivuzaz: " + d.image + ".json: cannot write: File too large\n");
+  EXPECT_EQ(slurp(d.image + ".json"), before);
 }
 
 TEST(FileSizeLimit, TheToolRefusesAndLeavesNoHalfFile) {
@@ -342,8 +363,8 @@ TEST(FileSizeLimit, TheToolRefusesAndLeavesNoHalfFile) {
 // the file seam, or cut short by another program). A failure of the host
 // is no bad sector: the command's error report is followed at once by the
 // cause (the file and why), the command ends as on a fatal error, nothing
-// is listed for it, the session goes on, and the closing note names the
-// cause again.
+// is listed for it, the session goes on, the closing note names the cause
+// again and the status is 3.
 TEST(HostFileFaults, EachEndsTheCommandWithItsCauseAndListsNothing) {
   using F = FaultyIo;
   const int64_t track40 = 40LL * kTrackBytes; // cylinder 10, head 0: unit 1
@@ -468,7 +489,7 @@ TEST(HostFileFaults, EachEndsTheCommandWithItsCauseAndListsNothing) {
       s.opt.io = &io;
       s.wire();
       if (row.under) row.under(d);
-      EXPECT_EQ(s.run(), 0);
+      EXPECT_EQ(s.run(), 3);
       const std::string seen = s.out() + s.err();
       for (const std::string& text : row.shown) EXPECT_THAT(seen, HasSubstr(text));
       for (const std::string& text : row.not_shown) EXPECT_THAT(seen, Not(HasSubstr(text)));
