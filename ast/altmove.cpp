@@ -154,23 +154,29 @@ int altpublish(State& st) {
     }
     astbuild(st, rec1.data());
     if (!keepalts(st, rec0.data(), rec1.data(), before)) return 0;
-    const size_t m = moving.size();
-    const size_t done = putblks(st, now, m, buf.data());
-    // The moved alternates reach stable storage before the record that
-    // names them, and the record before the kept copy goes (keepdrop).
-    const uint16_t dirty = st.astdirty;
-    if (done < m || !keepsync(st) || !astwrite(st) || !keepsync(st)) {
-      st.astdirty = dirty; // a record undone still needs its marking
-      if (!altundo(st, before, done < m ? done + 1 : m, rec0.data(), buf.data())) {
-        // Where the disk stands is known only to the copy kept beside it,
-        // which the next start puts back.
-        st.astvalid = 0;
-        st.astcnt = 0;
-        errf(st, "\aAST not valid until its alternates kept beside the disk are put back\n");
+    // From the first block overwritten, the moves end with their record
+    // or are undone, even when the host fails under them. The moved
+    // alternates reach stable storage before the record that names them,
+    // and the record before the kept copy goes (keepdrop).
+    const int moved = hdheld(st, [&] {
+      const size_t m = moving.size();
+      const size_t done = putblks(st, now, m, buf.data());
+      const uint16_t dirty = st.astdirty;
+      if (done < m || !keepsync(st) || !astwrite(st) || !keepsync(st)) {
+        st.astdirty = dirty; // a record undone still needs its marking
+        if (!altundo(st, before, done < m ? done + 1 : m, rec0.data(), buf.data())) {
+          // Where the disk stands is known only to the copy kept beside
+          // it, which the next start puts back.
+          st.astvalid = 0;
+          st.astcnt = 0;
+          errf(st, "\aAST not valid until its alternates kept beside the disk are put back\n");
+        }
+        return 0;
       }
-      return 0;
-    }
-    keepdrop(st);
+      keepdrop(st);
+      return 1;
+    });
+    if (!moved) return 0;
   } else if (!astwrite(st)) {
     return 0;
   }

@@ -193,6 +193,22 @@ TEST(Markbad, UncorrectableSectorStopsBeforeTheTrackChanges) {
   expect_untouched(r, 40, 3, l);
 }
 
+// Every sector of the track listed: no pair is left to measure, and the
+// track gets the interleave FORMAT lays down, every ID flagged.
+TEST(Markbad, AWholeListedTrackGetsTheFormatsInterleave) {
+  AstRig r(2); // room in the table for 17 entries
+  r.with_record();
+  filltrk(r, 25, 1, ilvlayout(3));
+  std::vector<astent> all;
+  for (uint8_t s = 0; s < 17; ++s) all.push_back({25, 1, s});
+  r.list(all);
+  EXPECT_EQ(markbad(r.st), 1);
+  EXPECT_EQ(r.err(), "");
+  TrackFormat t = r.track(25, 1);
+  const Layout l = ilvlayout(r.st.skew);
+  for (int k = 0; k < 17; ++k) EXPECT_EQ(t.ids[k], (SectorId{0x80, l[k]})) << "slot " << k;
+}
+
 TEST(Markbad, NoInterleaveToBeFound) {
   AstRig r(1, "\n");
   r.with_record();

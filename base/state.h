@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace rz {
@@ -127,6 +128,12 @@ struct Progvars {
   uint8_t wpcreg = 0;
   uint8_t stepreg = 0;
   uint8_t gapreg = 0;
+  // Failures of the host under the drives (an image file that cannot be
+  // read or written), which are not the disk's: see hdhost.
+  uint8_t hostfail = 0; // one happened during the session
+  uint8_t hosthold = 0; // a change of the disk is under way that must finish first
+  uint8_t hostheld = 0; // one happened under the hold: the command ends after it
+  std::string hostwhy;  // the held one's cause, until a report prints it
 
   // Range results of gldlims.
   uint16_t firstcyl = 0, firsthead = 0, lastcyl = 0, lasthead = 0;

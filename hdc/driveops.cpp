@@ -1,6 +1,6 @@
 // Drive operations: each loads the task file from the position registers,
 // sends its command (and data), waits and gives the error code it also
-// leaves in hderrno.
+// leaves in hderrno; a transfer the host failed under ends the command.
 #include "hdc/driveops.h"
 
 #include <algorithm>
@@ -18,6 +18,13 @@ constexpr uint32_t kReadyReads = 65536;
 
 // The status bits that send a write or format to the decode.
 constexpr uint8_t kTrouble = kStWf | kStCorr | kStErr;
+
+// The end of a transfer: its code, unless the host under the drive failed
+// (see hdhost).
+uint16_t hdend(State& st) {
+  if (st.hderrno) hdhost(st);
+  return st.hderrno;
+}
 
 } // namespace
 
@@ -73,7 +80,7 @@ uint16_t hdfmttrk(State& st) {
   bool to = false;
   uint8_t s = hdwait(st, &to);
   if (!to && (s & kTrouble)) hdstat(st);
-  return st.hderrno;
+  return hdend(st);
 }
 
 uint16_t hdwrite(State& st) {
@@ -84,7 +91,7 @@ uint16_t hdwrite(State& st) {
   bool to = false;
   uint8_t s = hdwait(st, &to);
   if (!to && (s & kTrouble)) hdstat(st);
-  return st.hderrno;
+  return hdend(st);
 }
 
 uint16_t hdread(State& st) {
@@ -92,12 +99,12 @@ uint16_t hdread(State& st) {
   outb(st, st.hpcsr, kCmdRead);
   bool to = false;
   hdwait(st, &to);
-  if (to) return st.hderrno; // curbuf keeps what it held
+  if (to) return hdend(st); // curbuf keeps what it held
   // The transfer comes before the decode, so corrected data (code 7) is
   // delivered, and a failed read leaves whatever the data register gave.
   st.bus->ins(st.hpdat, st.curbuf, st.secsize);
   if (inb(st, st.hpcsr) & (kStCorr | kStErr)) hdstat(st);
-  return st.hderrno;
+  return hdend(st);
 }
 
 int scanid(State& st, uint8_t wanted, int16_t* count) {

@@ -256,6 +256,111 @@ TEST(Hdread, TransfersBeforeTheDecodeAndKeepsTheBufferOnATimeOut) {
   }
 }
 
+constexpr const char* kHostFault = "d.img: cannot do it: No space left on device";
+
+// A controller that ends command `cmd` with `status` and `err`, and a
+// machine that then tells of a failure of its host when `fault` is set.
+void failing(BusRig& r, std::vector<uint8_t>& buf, uint8_t cmd, uint8_t status, uint8_t err, bool fault) {
+  r.bus.steady(kCsr, kIdle);
+  buf.assign(512, 0x11);
+  r.st.curbuf = buf.data();
+  answer(r.bus, cmd, status, err);
+  if (fault) r.bus.host_fault = kHostFault;
+}
+
+// The report's three lines (name, register names, dump) and what follows.
+bool report_then(const std::string& err, const char* first, const std::string& rest) {
+  if (err.rfind(first, 0) != 0) return false;
+  size_t at = 0;
+  for (int line = 0; line < 3; ++line) {
+    if ((at = err.find('\n', at)) == std::string::npos) return false;
+    ++at;
+  }
+  return err.substr(at) == rest;
+}
+
+// A transfer the host failed under: the report, the cause and the end of
+// the command, before the caller sees a code it could take for a bad
+// sector. Under a hold the code comes back, the cause follows the next
+// report, and the end of the hold ends the command.
+TEST(DriveOps, AHostFailureEndsTheCommandRightAfterItsReport) {
+  struct Op {
+    const char* name;
+    uint16_t (*run)(State&);
+    uint8_t cmd, status, err;
+    const char* first; // the report's first line
+  };
+  const Op ops[] = {
+      {"hdread", hdread, 0x20, 0x51, 0x40, "\aUncorrectable data error\n"},
+      {"hdwrite", hdwrite, 0x30, 0x70, 0x00, "\aWrite fault error\n"},
+      {"hdfmttrk", hdfmttrk, 0x50, 0x70, 0x00, "\aWrite fault error\n"},
+  };
+  const std::string ending = "rivuzaz: " + std::string(kHostFault) + "\n** Aborting **\n";
+  for (const Op& op : ops) {
+    SCOPED_TRACE(op.name);
+    for (bool held : {false, true}) {
+      SCOPED_TRACE(held ? "held, then reported" : "at once");
+      BusRig r;
+      std::vector<uint8_t> buf;
+      failing(r, buf, op.cmd, op.status, op.err, true);
+      if (held) {
+        EXPECT_THROW(hdheld(r.st,
+                            [&] {
+                              EXPECT_NE(op.run(r.st), 0);
+                              EXPECT_EQ(r.con.err(), "");
+                              hderror(r.st, 0);
+                              return 0;
+                            }),
+                     Unwind);
+      } else {
+        EXPECT_THROW(op.run(r.st), Unwind);
+      }
+      EXPECT_TRUE(report_then(r.con.err(), op.first, ending)) << r.con.err();
+      EXPECT_EQ(r.st.hostfail, 1);
+    }
+  }
+}
+
+TEST(DriveOps, AHoldEndsTheCommandOnlyForAHostFailure) {
+  const std::string ending = "rivuzaz: " + std::string(kHostFault) + "\n** Aborting **\n";
+  {
+    SCOPED_TRACE("no report before the hold's end: the cause there");
+    BusRig r;
+    std::vector<uint8_t> buf;
+    failing(r, buf, 0x20, 0x51, 0x40, true);
+    EXPECT_THROW(hdheld(r.st, [&] { return hdread(r.st) == 0; }), Unwind);
+    EXPECT_EQ(r.con.err(), ending);
+  }
+  {
+    SCOPED_TRACE("a failure of the disk: the code, held or not");
+    BusRig r;
+    std::vector<uint8_t> buf;
+    failing(r, buf, 0x20, 0x51, 0x40, false);
+    EXPECT_EQ(hdread(r.st), 12);
+    EXPECT_EQ(hdheld(r.st, [&] { return int(hdread(r.st)); }), 12);
+    EXPECT_EQ(r.con.err(), "");
+    EXPECT_EQ(r.st.hostfail, 0);
+  }
+  {
+    SCOPED_TRACE("a break inside the hold takes the held failure with it");
+    BusRig r;
+    std::vector<uint8_t> buf;
+    failing(r, buf, 0x20, 0x51, 0x40, true);
+    try {
+      hdheld(r.st, [&]() -> int {
+        hdread(r.st);
+        throw Unwind{1};
+      });
+      ADD_FAILURE() << "the break did not get through";
+    } catch (const Unwind& u) {
+      EXPECT_EQ(u.code, 1);
+    }
+    hderror(r.st, 0);
+    EXPECT_EQ(r.con.err().find("rivuzaz:"), std::string::npos) << r.con.err();
+    EXPECT_EQ(hdread(r.st), 12); // neither held nor ended for any more
+  }
+}
+
 TEST(Hdrestore, RestoresFastThenAtTheStepRate) {
   struct Case {
     const char* what;

@@ -1,7 +1,11 @@
 // Task-file protocol: loading the registers before a command, the bounded
-// status waits, the decode of status and error registers into hderrno, and
-// the error report with its register dump.
+// status waits, the decode of status and error registers into hderrno, the
+// error report with its register dump, and the end of a command that the
+// host under the drives failed.
 #include "hdc/taskfile.h"
+
+#include <string>
+#include <utility>
 
 #include "base/conutil.h"
 #include "base/unwind.h"
@@ -131,16 +135,66 @@ const char* hdname(uint16_t code) {
   return errnames[i];
 }
 
-void hderror(State& st, int16_t abort) {
+namespace {
+
+// The error name and the register dump.
+void hdreport(State& st) {
   errf(st, "\a%s error\n", hdname(st.hderrno));
   errf(st, "hpdat\thperr\thpsc\thpsec\thpcl\thpch\thpsdh\thpcsr\n");
   const uint16_t ports[8] = {st.hpdat, st.hperr, st.hpsc, st.hpsec,
                              st.hpcl,  st.hpch,  st.hpsdh, st.hpcsr};
   for (int i = 0; i < 8; ++i) errf(st, "%03xh%c", inb(st, ports[i]), i < 7 ? '\t' : '\n');
-  if (abort && (st.hderrno & kFatal)) {
-    errf(st, "** Aborting **\n");
-    throw Unwind{2};
+}
+
+[[noreturn]] void hdabort(State& st) {
+  errf(st, "** Aborting **\n");
+  throw Unwind{2};
+}
+
+// The host's cause, as the program's own lines about its files read.
+void hdcause(State& st, const std::string& why) { errf(st, "rivuzaz: %s\n", why.c_str()); }
+
+} // namespace
+
+void hderror(State& st, int16_t abort) {
+  hdreport(st);
+  if (!st.hostwhy.empty()) hdcause(st, std::exchange(st.hostwhy, {}));
+  if (abort && (st.hderrno & kFatal)) hdabort(st);
+}
+
+void hdhost(State& st) {
+  std::string why = st.bus->take_host_fault();
+  if (why.empty()) return;
+  st.hostfail = 1;
+  if (st.hosthold) {
+    st.hostheld = 1;
+    if (st.hostwhy.empty()) st.hostwhy = std::move(why);
+    return;
   }
+  hdreport(st);
+  hdcause(st, why);
+  hdabort(st);
+}
+
+int hdheld(State& st, const std::function<int()>& change) {
+  st.hosthold = 1;
+  st.hostheld = 0;
+  st.hostwhy.clear();
+  int ok = 0;
+  try {
+    ok = change();
+  } catch (...) {
+    // A break ends the change early: what it held goes with it.
+    st.hosthold = st.hostheld = 0;
+    st.hostwhy.clear();
+    throw;
+  }
+  st.hosthold = 0;
+  if (!st.hostheld) return ok;
+  st.hostheld = 0;
+  // No report followed the failure: its cause is said now.
+  if (!st.hostwhy.empty()) hdcause(st, std::exchange(st.hostwhy, {}));
+  hdabort(st);
 }
 
 } // namespace rz

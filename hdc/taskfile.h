@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "base/state.h"
 #include "hdc/regs.h"
@@ -32,6 +33,16 @@ uint8_t hdwait(State& st, bool* timedout);
 int hdseekwait(State& st);
 void hdstat(State& st);
 void hderror(State& st, int16_t abort);
+// After a failed transfer: when the host under the drives failed (an image
+// file could not be read or written), the transfer's report, then the
+// cause, and the command ends as on a fatal error, before its caller can
+// take the failure for a bad sector.
+void hdhost(State& st);
+// Runs a change of the disk that, once begun, must be finished or undone
+// whole: a host failure inside it is held (its cause printed after the
+// next report) and ends the command when the change is over. Gives what
+// the change gives.
+int hdheld(State& st, const std::function<int()>& change);
 // The name of an error code, as the report prints it.
 const char* hdname(uint16_t code);
 

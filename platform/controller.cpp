@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace rz {
 
@@ -54,6 +55,7 @@ void Controller::command(uint8_t cmd) {
   seek_ns_ = 0;
   close_transfer();
   read_pending_ = false;
+  host_fault_.clear();
   const uint8_t op = cmd & 0xF0;
   if (op == CMD_NOP) return;
   Drive& d = selected();
@@ -89,8 +91,9 @@ void Controller::execute() {
   return do_format(d);
 }
 
-void Controller::host_failure(DiskImage& disk, const char* what, int err) {
-  if (host_error_.empty()) host_error_ = io_error(disk.path(), what, err);
+void Controller::host_failure(std::string line) {
+  if (host_error_.empty()) host_error_ = line;
+  if (host_fault_.empty()) host_fault_ = std::move(line);
 }
 
 // Finds sector s's ID on track (c, h) for a read or a write: 0 with the
@@ -169,7 +172,7 @@ void Controller::do_write(Drive& d) {
   }
   if (stops) {
     // What the stop did must outlast a kill: it happens once.
-    if (std::string e = disk.save_counts(); !e.empty() && host_error_.empty()) host_error_ = e;
+    if (std::string e = disk.save_counts(); !e.empty()) host_failure(std::move(e));
   }
   finish(0, stops ? ST_WF : 0);
 }
@@ -236,7 +239,7 @@ void Controller::do_format(Drive& d) {
   }
   if (stops) {
     // What the stop did must outlast a kill: it happens once.
-    if (std::string e = disk.save_counts(); !e.empty() && host_error_.empty()) host_error_ = e;
+    if (std::string e = disk.save_counts(); !e.empty()) host_failure(std::move(e));
   }
   d.slot = 0; // a format ends at the index
   finish(0, stops ? ST_WF : 0, ns);

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/drive.h"
 #include "platform/portbus.h"
@@ -99,6 +100,10 @@ class Controller {
   int64_t drive_time_ns() const { return drive_ns_; }
   // The first failure of an image file, as one line, or empty.
   const std::string& host_error() const { return host_error_; }
+  // The failure of an image file during the last command, taken once
+  // (the bus hands it to the program); the status shows the error the
+  // drive would.
+  std::string take_host_fault() { return std::exchange(host_fault_, {}); }
 
  private:
   uint8_t status() {
@@ -121,7 +126,8 @@ class Controller {
   void do_write(Drive& d);
   void do_scanid(Drive& d);
   void do_format(Drive& d);
-  void host_failure(DiskImage& disk, const char* what, int err);
+  void host_failure(DiskImage& disk, const char* what, int err) { host_failure(io_error(disk.path(), what, err)); }
+  void host_failure(std::string line);
   void open_read() { w_.rd = buf_, w_.rd_end = buf_ + kSectorSize; }
   // Busy has fallen: a read's sector goes to the host now.
   void open_pending() {
@@ -156,6 +162,7 @@ class Controller {
   int64_t drive_ns_ = 0;
   int64_t seek_ns_ = 0; // the implied seek of the command running
   std::string host_error_;
+  std::string host_fault_; // of the command running or last run
 };
 
 // The register accesses, inline: the bus makes one for each poll of a

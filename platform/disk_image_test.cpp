@@ -484,6 +484,48 @@ TEST(HostFiles, AFailedReadIsUncorrectable) {
   EXPECT_NE(rig.chip->host_error().find("cannot read: Input/output error"), std::string::npos);
 }
 
+// The program learns of a host failure from the bus, once, for the command
+// it happened in; a defect of the medium shows the same error status but
+// is no failure of the host.
+TEST(HostFiles, TheBusTellsOfAHostFailureOnceForItsCommand) {
+  struct Row {
+    const char* name;
+    int write_errno, read_errno;
+    bool defect;        // sector 3 has an uncorrectable defect instead
+    bool then_command;  // another command runs before the bus is asked
+    const char* fault;  // what the bus tells, after "d.img: "; "" for nothing
+  };
+  const Row rows[] = {
+      {"a write on a full host disk", ENOSPC, 0, false, false, "cannot write: No space left on device"},
+      {"a read the host cannot do", 0, EIO, false, false, "cannot read: Input/output error"},
+      {"a failure before the last command", ENOSPC, 0, false, true, ""},
+      {"a bad sector of the medium", 0, 0, true, false, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    std::string path = dir / "d.img";
+    make_image(path, 2, 2);
+    if (r.defect) add_defect(path, 0, 1, 3, DefectKind::uncorrectable);
+    FaultyIo io;
+    ChipRig rig({path}, {}, &io);
+    ASSERT_EQ(rig.format(0, 1, interleaved(1)), OK);
+    io.write_errno = r.write_errno;
+    io.read_errno = r.read_errno;
+    if (r.write_errno) {
+      EXPECT_EQ(rig.write(0, 1, 3, pattern(1)), OK | Controller::ST_WF);
+    } else {
+      EXPECT_EQ(rig.read(0, 1, 3).error, Controller::ER_UNC);
+    }
+    if (r.then_command) {
+      EXPECT_EQ(rig.seek(1), OK);
+    }
+    const std::string told = rig.bus().take_host_fault();
+    EXPECT_EQ(told.empty() ? "" : told.substr(told.find("d.img") + 7), r.fault);
+    EXPECT_EQ(rig.bus().take_host_fault(), "");
+  }
+}
+
 TEST(HostFiles, ATrackIsReadFromTheFileOnceAndStaysTrueToIt) {
   TempDir dir;
   std::string path = dir / "d.img";

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/controller.h"
 #include "platform/portbus.h"
@@ -21,6 +22,7 @@ class EmuBus final : public PortBus {
 
   uint16_t base() const { return base_; }
   Controller& chip() { return chip_; }
+  std::string take_host_fault() override { return chip_.take_host_fault(); }
 
  protected:
   uint8_t port_in(uint16_t port) override {

@@ -92,10 +92,12 @@ class EmuMachine final : public Machine {
         if (img && counts.empty()) counts = img->save_counts();
     const std::string& host = bus_.chip().host_error();
     if (!host.empty()) add(host);
+    if (!counts.empty()) closing_failed_ = true;
     if (!counts.empty() && counts != host) add(counts);
     if (disk_time_) add("emulated drive time " + clock_time(bus_.chip().drive_time_ns()));
     return note;
   }
+  bool host_failed() override { return !bus_.chip().host_error().empty() || closing_failed_; }
   Controller* controller() override { return &bus_.chip(); }
   KeepStore* keep_store() override { return &keeper_; }
 
@@ -105,6 +107,7 @@ class EmuMachine final : public Machine {
   EmuBus bus_;
   std::string note_;
   bool disk_time_;
+  bool closing_failed_ = false;
   ImageKeeper keeper_;
 };
 

@@ -58,6 +58,9 @@ class Machine {
   // Lines for standard error at the end of the program (for example that
   // the default image was created, or the emulated drive time), or empty.
   virtual std::string closing_note() = 0;
+  // Whether a file of the machine failed on the host during the session
+  // or at its closing note (whose own writes count once it is made).
+  virtual bool host_failed() = 0;
   // Where the program keeps what an interrupted change must put back.
   virtual KeepStore* keep_store() = 0;
   // The emulated controller chip, for tests; null on real hardware.

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace rz {
 
@@ -32,6 +33,14 @@ class PortBus {
   };
 
   virtual ~PortBus() = default;
+
+  // A failure of the host under the machine behind the ports (an emulated
+  // disk's image file that could not be read or written) during the last
+  // command, as one line "FILE: what: cause", taken once; empty when there
+  // was none. That command has ended with an error in its status (a write
+  // fault, uncorrectable data), the error a drive would show. Real ports
+  // have no host under them.
+  virtual std::string take_host_fault() { return {}; }
 
   uint8_t in(uint16_t port) {
     if (port == win_port_ && win_.rd != win_.rd_end) return *win_.rd++;

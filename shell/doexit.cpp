@@ -1,4 +1,5 @@
-// EXIT: save a valid AST, put back the Ctrl-Break checking state, end.
+// EXIT: save a valid AST, put back the Ctrl-Break checking state, end
+// (with a status that tells of a failure of the host under the drives).
 #include "ast/mark.h"
 #include "platform/brk.h"
 #include "shell/shell.h"
@@ -16,7 +17,7 @@ void doexit(State& st, int16_t, char**) {
     }
   }
   if (st.brk) st.brk->setstate(st.brkstate);
-  throw ProgramEnd{0};
+  throw ProgramEnd{st.hostfail ? kExitHostFail : 0};
 }
 
 } // namespace rz

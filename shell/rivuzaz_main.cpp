@@ -42,5 +42,7 @@ int main(int argc, char** argv) {
   }
   std::string note = machine->closing_note();
   if (!note.empty()) con.err(note + "\n");
+  // The closing note's own writes can fail too.
+  if (status == 0 && machine->host_failed()) status = rz::kExitHostFail;
   return status;
 }

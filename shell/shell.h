@@ -18,6 +18,10 @@ extern const cmdent cmdtab[];
 // The help text, one piece after the other, ended by an empty text.
 extern const char* const helptext[];
 
+// The exit status of a session that ended as EXIT ends it, but in which
+// an image file failed on the host.
+constexpr int kExitHostFail = 3;
+
 // Start-up, set-up and the command loop; gives the exit status.
 int run(State& st);
 // The command loop alone (no banner, no set-up); leaves only by

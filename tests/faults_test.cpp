@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "ast/astrec.h"
 #include "platform/ack_log.h"
 #include "platform/disk_defs.h"
 #include "platform/disk_image.h"
@@ -32,6 +34,7 @@ namespace fs = std::filesystem;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 const std::string kProgram = std::string(kBinaryDir) + "/rivuzaz";
 const std::string kTool = std::string(kBinaryDir) + "/rivuzaz-disk";
@@ -101,6 +104,15 @@ std::string dump_head(const std::vector<uint8_t>& b) {
     s += hex;
   }
   return s;
+}
+
+// What standard error holds after the first report of `error`: its name
+// line, the register names and the dump of the registers.
+std::string after_report(const std::string& err, const std::string& error) {
+  size_t at = err.find("\a" + error + " error\nhpdat\thperr\thpsc\thpsec\thpcl\thpch\thpsdh\thpcsr\n");
+  for (int line = 0; line < 3 && at != std::string::npos; ++line)
+    if ((at = err.find('\n', at)) != std::string::npos) ++at;
+  return at == std::string::npos ? "(no \"" + error + " error\" report)" : err.substr(at);
 }
 
 // After a fault: the image loads, nothing of it is left half-replaced,
@@ -251,28 +263,68 @@ TEST(CtrlC, DuringTheSaveAtExitTheProgramEndsWithStatusZero) {
   expect_usable(d, 3, 1, 5);
 }
 
-// A file-size limit makes writes past it fail with EFBIG. Neither program
-// may die of SIGXFSZ: the program reports a write fault and goes on, the
-// tool reports the file and leaves no half-made file behind.
-TEST(FileSizeLimit, AWritePastItIsAWriteFaultAndTheSessionGoesOn) {
+// A file-size limit makes writes past it fail with EFBIG. The program must
+// not die of SIGXFSZ: the write is a failure of the host, not of the disk,
+// so the command ends at it with the cause, nothing is listed for it, the
+// session goes on and the program's status says so at the end.
+TEST(FileSizeLimit, AWritePastItEndsTheCommandWithTheCauseAndListsNothing) {
+  struct Row {
+    const char* name;
+    std::string prepare, commands; // an earlier session without the limit; the one under it
+    std::vector<std::string> shown, not_shown;
+  };
+  const Row rows[] = {
+      {"FORMAT", "CLEARAST\n", "FORMAT ALL\nYES\n",
+       {"Formatting logical drive 1...\n\rCyl:   8\rCyl:   9\rCyl:  10\n"},
+       {"Formatting logical drive 2", "Format error"}},
+      {"WRTCHK", "CLEARAST\nFORMAT ALL\nYES\n", "WRTCHK 1\nYES\n",
+       {"Checking pattern # 1\n\rCyl:   8\rCyl:   9\rCyl:  10\n"},
+       {"Checking pattern # 2"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Disk d(30, 4, kSmallCnf);
+    d.prepare(row.prepare);
+    PacedSpec c;
+    c.program = kProgram;
+    c.args = {"--disk0", d.image};
+    c.cwd = d.dir.path();
+    c.input = kSetup + row.commands + "DISPLAY\nEXIT\n";
+    c.file_size_limit = 40 * kTrackBytes + 1000; // inside track 40: cylinder 10, head 0, in unit 1
+    PacedResult r = run_paced(c);
+    const std::string cause = "rivuzaz: " + d.image + ": cannot write: File too large\n";
+    EXPECT_TRUE(r.exited && r.status == 3) << r.describe() << "\n" << r.err;
+    for (const std::string& text : row.shown) EXPECT_THAT(r.out, HasSubstr(text));
+    for (const std::string& text : row.not_shown) EXPECT_THAT(r.out + r.err, Not(HasSubstr(text)));
+    EXPECT_EQ(after_report(r.err, "Write fault"), cause + "** Aborting **\n" + cause);
+    EXPECT_THAT(r.out, Not(HasSubstr("Bad sector at")));
+    EXPECT_THAT(r.out, HasSubstr("\nAST is empty\n\nCmd: ")); // the session went on
+    EXPECT_EQ(read_block(d.image, 0)[kRecCount], 0);       // and EXIT saved nothing new
+    EXPECT_EQ(load_error(d.image), "");
+    EXPECT_FALSE(kept_copy(d.image));
+    EXPECT_FALSE(track_of(d.image, 10, 0).ids[0].flag);
+  }
+}
+
+// The counts of an intermittent defect reach the description only at the
+// end, after the last command: a failure there is said in the closing note
+// and counts for the status all the same. (The disk has no table, so EXIT
+// writes nothing to the image.)
+TEST(FileSizeLimit, ADescriptionThatCannotBeSavedAtTheEndGivesStatusThree) {
   Disk d(30, 4, kSmallCnf);
+  add_defect(d.image, 10, 0, 3, DefectKind::intermittent, 2);
+  d.prepare("FORMAT 1\nYES\n");
+  const std::string before = slurp(d.image + ".json");
   PacedSpec c;
   c.program = kProgram;
   c.args = {"--disk0", d.image};
   c.cwd = d.dir.path();
-  c.input = std::string(kSetup) + "CLEARAST\nFORMAT ALL\nYES\nDISPLAY\nEXIT\n";
-  c.file_size_limit = 40 * kTrackBytes + 1000; // inside track 40: cylinder 10, head 0, in unit 1
+  c.input = std::string(kSetup) + "DUMP 10 0 3\nEXIT\n"; // one read: the count moves
+  c.file_size_limit = 100;                                // less than the description
   PacedResult r = run_paced(c);
-  ASSERT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << r.err;
-  EXPECT_THAT(r.out, HasSubstr("Formatting logical drive 1...\n\rCyl:   8\rCyl:   9\rCyl:  10\n"));
-  EXPECT_THAT(r.out, Not(HasSubstr("Formatting logical drive 2")));
-  EXPECT_THAT(r.out, HasSubstr("** Drive parameters **")); // the session went on
-  EXPECT_THAT(r.err, HasSubstr("\aWrite fault error\n"));
-  EXPECT_THAT(r.err, HasSubstr("\aFormat error - aborting\n"));
-  EXPECT_THAT(r.err, EndsWith("rivuzaz: " + d.image + ": cannot write: File too large\n"));
-  EXPECT_EQ(load_error(d.image), "");
-  EXPECT_TRUE(track_of(d.image, 9, 3).formatted);
-  EXPECT_FALSE(track_of(d.image, 10, 0).formatted); // the failed format left it as it was
+  EXPECT_TRUE(r.exited && r.status == 3) << r.describe() << "\n" << r.err;
+  EXPECT_EQ(r.err, "rivuzaz: " + d.image + ".json: cannot write: File too large\n");
+  EXPECT_EQ(slurp(d.image + ".json"), before);
 }
 
 TEST(FileSizeLimit, TheToolRefusesAndLeavesNoHalfFile) {
@@ -307,111 +359,119 @@ TEST(FileSizeLimit, TheToolRefusesAndLeavesNoHalfFile) {
   }
 }
 
-// The image's host file fails under a running session (in-process, through
-// the file seam). What the user sees: the controller's error for the
-// sector or track (a write fault for a failed write, uncorrectable data
-// for a failed read) and what the command makes of it, the session goes
-// on, and at the end one line names the host file and the cause.
-TEST(HostFileFaults, EachIsAControllerErrorThenTheCauseAndTheDiskStillLoads) {
+// The image's host files fail under a running session (in-process, through
+// the file seam, or cut short by another program). A failure of the host
+// is no bad sector: the command's error report is followed at once by the
+// cause (the file and why), the command ends as on a fatal error, nothing
+// is listed for it, the session goes on, the closing note names the cause
+// again and the status is 3.
+TEST(HostFileFaults, EachEndsTheCommandWithItsCauseAndListsNothing) {
   using F = FaultyIo;
   const int64_t track40 = 40LL * kTrackBytes; // cylinder 10, head 0: unit 1
   const std::string formatted = "CLEARAST\nFORMAT ALL\nYES\n";
+  const std::string kEmpty = "\nAST is empty\n\nCmd: "; // DISPLAY: nothing listed
   struct Row {
     const char* name;
     std::string prepare; // an earlier session on the real files
-    FaultyIo::Fault fault;
-    std::string commands;
-    std::vector<std::string> shown, not_shown; // standard output and error together
+    std::optional<FaultyIo::Fault> fault;
+    std::function<void(Disk&)> under; // done to the files once the session has opened them
+    std::string commands;             // before EXIT
+    const char* error;                // the name in the report the cause follows
     std::string cause;
+    std::vector<std::string> shown, not_shown; // standard output and error together
     std::function<void(Disk&)> check;
   };
   const Row rows[] = {
       {"the host disk fills up in the middle of a track format",
        "",
-       {.call = F::kPwrite, .err = ENOSPC, .file = "disk.img", .from = track40, .half_first = true},
-       formatted + "EXIT\n",
-       {"Formatting logical drive 1...\n\rCyl:   8\rCyl:   9\rCyl:  10\n", "\aWrite fault error\n",
-        "\aFormat error - aborting\n"},
-       {"Formatting logical drive 2"},
+       F::Fault{.call = F::kPwrite, .err = ENOSPC, .file = "disk.img", .from = track40, .half_first = true},
+       nullptr,
+       formatted + "DISPLAY\n",
+       "Write fault",
        "cannot write: No space left on device",
+       {"Formatting logical drive 1...\n\rCyl:   8\rCyl:   9\rCyl:  10\n", kEmpty},
+       {"Formatting logical drive 2", "Format error"},
        [](Disk& d) {
          EXPECT_TRUE(track_of(d.image, 9, 3).formatted);
          EXPECT_FALSE(track_of(d.image, 10, 0).formatted);
        }},
       {"the host disk fills up when the track's format is recorded",
        "",
-       {.call = F::kPwrite, .err = ENOSPC, .file = "disk.img.trk", .from = track_record_offset({30, 4}, 10, 0)},
-       formatted + "EXIT\n",
-       {"\rCyl:  10\n", "\aWrite fault error\n", "\aFormat error - aborting\n"},
-       {"Formatting logical drive 2"},
+       F::Fault{.call = F::kPwrite, .err = ENOSPC, .file = "disk.img.trk", .from = track_record_offset({30, 4}, 10, 0)},
+       nullptr,
+       formatted + "DISPLAY\n",
+       "Write fault",
        "cannot write: No space left on device",
+       {"\rCyl:  10\n", kEmpty},
+       {"Formatting logical drive 2"},
        [](Disk& d) { EXPECT_FALSE(track_of(d.image, 10, 0).formatted); }},
-      // A write fault ends the check at once; the sector it hit is listed
-      // and the table is written, but its track cannot be marked on the
-      // full disk: giving up costs only the flags.
       {"the host disk fills up during WRTCHK",
        formatted,
-       {.call = F::kPwrite, .err = ENOSPC, .file = "disk.img", .from = track40},
-       "WRTCHK 1\nYES\nEXIT\nNO\n",
-       {"Bad sector at Cyl 10, Head 0, Sector 0: appended to AST\n", "\aWrite fault error\n",
-        "\aCan't mark bad blocks. Try again (YES/NO) [NO]: "},
-       {"Sector 1: appended", "Checking pattern # 2"},
+       F::Fault{.call = F::kPwrite, .err = ENOSPC, .file = "disk.img", .from = track40},
+       nullptr,
+       "WRTCHK 1\nYES\nDISPLAY\n",
+       "Write fault",
        "cannot write: No space left on device",
-       [](Disk& d) {
-         ChildResult r = session(d.dir.path(), d.image, "DISPLAY\nEXIT\n");
-         EXPECT_THAT(r.out, HasSubstr("\n1\t10\t0\t0\n\nCmd: "));
-         EXPECT_FALSE(kept_copy(d.image));
-       }},
+       {"Checking pattern # 1\n\rCyl:   8\rCyl:   9\rCyl:  10\n", kEmpty},
+       {"Checking pattern # 2", "Marking sectors"},
+       nullptr},
+      // The save at EXIT fails on the same host: the cause once more.
       {"the host file system turns read-only before INIT",
        formatted,
-       {.call = F::kPwrite, .err = EROFS, .file = "disk.img"},
-       "INIT 1\nYES\nEXIT\nNO\n",
-       {"\aWrite fault error\n", "\aCan't write boot record\n", "\aCan't write AST.  Try again (YES/NO) [NO]: "},
-       {"Volume name"},
+       F::Fault{.call = F::kPwrite, .err = EROFS, .file = "disk.img"},
+       nullptr,
+       "INIT 1\nYES\nDISPLAY\n",
+       "Write fault",
        "cannot write: Read-only file system",
+       {kEmpty},
+       {"Volume name", "Can't write"},
        nullptr},
-      {"half a track of the host file cannot be read during RDCHK",
+      {"a track of the host file cannot be read during RDCHK",
        formatted,
-       {.call = F::kPread, .err = EIO, .file = "disk.img", .from = track40, .to = track40 + 8 * kSectorSize},
-       "RDCHK 1\nEXIT\n",
-       {"Bad sector at Cyl 10, Head 0, Sector 0: appended to AST\n",
-        "Bad sector at Cyl 10, Head 0, Sector 7: appended to AST\n", "\aUncorrectable data error\n",
-        "Marking sectors found in AST\n"},
-       {"Sector 8: appended", "Bad sector at Cyl 10, Head 1", "Can't"},
+       F::Fault{.call = F::kPread, .err = EIO, .file = "disk.img", .from = track40, .to = track40 + kTrackBytes},
+       nullptr,
+       "RDCHK 1\nDISPLAY\n",
+       "Uncorrectable data",
        "cannot read: Input/output error",
-       [](Disk& d) {
-         // EXIT mapped the failing sectors out.
-         for (const SectorId& id : track_of(d.image, 10, 0).ids)
-           EXPECT_EQ(id.flag, id.sec < 8 ? kIdBad : 0) << int(id.sec);
-       }},
-      // Every sector of the track listed: nothing is left to measure its
-      // interleave on, and the save still goes through.
-      {"a whole track of the host file cannot be read during RDCHK",
+       {"Checking logical drive 1...\n\rCyl:   8\rCyl:   9\rCyl:  10\n", kEmpty},
+       {"Cyl:  11", "Marking sectors"},
+       nullptr},
+      {"the image is cut short under RDCHK",
        formatted,
-       {.call = F::kPread, .err = EIO, .file = "disk.img", .from = track40, .to = track40 + kTrackBytes},
-       "RDCHK 1\nEXIT\n",
-       {"Bad sector at Cyl 10, Head 0, Sector 0: appended to AST\n",
-        "Bad sector at Cyl 10, Head 0, Sector 16: appended to AST\n", "Marking sectors found in AST\n"},
-       {"Bad sector at Cyl 10, Head 1", "Can't"},
+       std::nullopt,
+       [](Disk& d) { fs::resize_file(d.image, 48 * kTrackBytes); }, // from cylinder 12 on
+       "RDCHK 1\nDISPLAY\n",
+       "Uncorrectable data",
+       "cannot read: file too short",
+       {"\rCyl:  11\rCyl:  12\n", kEmpty},
+       {"Cyl:  13", "Marking sectors"},
+       nullptr},
+      {"a sector of the host file cannot be read for DUMP",
+       formatted,
+       F::Fault{.call = F::kPread, .err = EIO, .file = "disk.img", .from = track40, .to = track40 + kTrackBytes},
+       nullptr,
+       "DUMP 10 0 3\nDISPLAY\n",
+       "Uncorrectable data",
        "cannot read: Input/output error",
-       [](Disk& d) {
-         const TrackFormat t = track_of(d.image, 10, 0);
-         for (const SectorId& id : t.ids) EXPECT_EQ(id.flag, kIdBad) << int(id.sec);
-         EXPECT_EQ(measured_interleave(t), 7);
-         ChildResult r = session(d.dir.path(), d.image, "DISPLAY\nEXIT\n");
-         EXPECT_THAT(r.out, HasSubstr("1\t10\t0\t0\n"));
-         EXPECT_THAT(r.out, HasSubstr("17\t10\t0\t16\n"));
-       }},
-      {"the table's block fails once at EXIT and the retry writes it",
+       {kEmpty},
+       {"0000 "},
+       nullptr},
+      // The new entry's data had gone to its alternate before the record
+      // failed: the save puts the alternate back and gives up, with no
+      // question, and the table in block 0 stays the one before.
+      {"the table's block fails once at EXIT",
        formatted,
-       {.call = F::kPwrite, .err = EIO, .file = "disk.img", .from = 0, .to = kSectorSize, .times = 1},
-       "BADSECTOR 10 0 3\nEXIT\nYES\n",
-       {"Marking sectors found in AST\n", "\aWrite fault error\n", "\aCan't write AST.  Try again (YES/NO) [NO]: "},
-       {},
+       F::Fault{.call = F::kPwrite, .err = EIO, .file = "disk.img", .from = 0, .to = kSectorSize, .times = 1},
+       nullptr,
+       "BADSECTOR 10 0 3\n",
+       "Write fault",
        "cannot write: Input/output error",
+       {"Bad sector at Cyl 10, Head 0, Sector 3: appended to AST\n"},
+       {"Can't write AST", "Marking sectors"},
        [](Disk& d) {
+         EXPECT_EQ(read_block(d.image, 1), std::vector<uint8_t>(kSectorSize, 0x1B)); // as CLEARAST left it
          ChildResult r = session(d.dir.path(), d.image, "DISPLAY\nEXIT\n");
-         EXPECT_THAT(r.out, HasSubstr("1\t10\t0\t3\n"));
+         EXPECT_THAT(r.out, HasSubstr("\nAST is empty\n"));
        }},
   };
   for (const Row& row : rows) {
@@ -419,22 +479,33 @@ TEST(HostFileFaults, EachIsAControllerErrorThenTheCauseAndTheDiskStillLoads) {
     Disk d(30, 4, kSmallCnf);
     if (!row.prepare.empty()) d.prepare(row.prepare);
     const std::string sidecar = slurp(d.image + ".json");
+    const std::string cause = "rivuzaz: " + d.image + ": " + row.cause;
     FaultyIo io;
-    io.faults = {row.fault};
+    if (row.fault) io.faults = {*row.fault};
     {
-      Session s(kSetup + row.commands);
+      Session s(kSetup + row.commands + "EXIT\n");
       write_file(s.dir / "RIVUZAZ.CNF", kSmallCnf);
       s.opt.disk0 = {d.image};
       s.opt.io = &io;
-      EXPECT_EQ(s.run(), 0);
+      s.wire();
+      if (row.under) row.under(d);
+      EXPECT_EQ(s.run(), 3);
       const std::string seen = s.out() + s.err();
       for (const std::string& text : row.shown) EXPECT_THAT(seen, HasSubstr(text));
       for (const std::string& text : row.not_shown) EXPECT_THAT(seen, Not(HasSubstr(text)));
-      EXPECT_EQ(s.machine->closing_note(), "rivuzaz: " + d.image + ": " + row.cause);
+      EXPECT_THAT(after_report(s.err(), row.error), StartsWith(cause + "\n** Aborting **\n"));
+      EXPECT_THAT(s.out(), Not(HasSubstr("Bad sector at Cyl 10, Head 0, Sector 0")));
+      EXPECT_EQ(s.machine->closing_note(), cause);
     }
-    EXPECT_GT(io.failed, 0);
-    EXPECT_EQ(load_error(d.image), "");
+    if (row.fault) {
+      EXPECT_GT(io.failed, 0);
+    }
+    EXPECT_EQ(read_block(d.image, 0)[kRecCount], 0); // nothing reached the table
     EXPECT_EQ(slurp(d.image + ".json"), sidecar);
+    EXPECT_FALSE(kept_copy(d.image));
+    if (!row.under) {
+      EXPECT_EQ(load_error(d.image), "");
+    }
     if (row.check) row.check(d);
   }
 }

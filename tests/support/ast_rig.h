@@ -64,6 +64,7 @@ class FaultBus : public PortBus {
  public:
   explicit FaultBus(State& st) : st_(st), inner_(*st.bus) { st.bus = this; }
   ~FaultBus() override { st_.bus = &inner_; }
+  std::string take_host_fault() override { return inner_.take_host_fault(); }
 
   uint8_t port_in(uint16_t port) override {
     uint8_t v = inner_.in(port);

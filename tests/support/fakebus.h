@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/state.h"
@@ -32,6 +34,11 @@ class FakeBus : public PortBus {
   FakeBus& latch(uint16_t reg);
   // Drops what is still queued for the register.
   FakeBus& unqueue(uint16_t reg);
+
+  // A failure of the host the machine would tell of after the command,
+  // taken by the next ask.
+  std::string host_fault;
+  std::string take_host_fault() override { return std::exchange(host_fault, {}); }
 
   // Called after every write with the register offset and the byte, to
   // script the controller's answer to a command.
