@@ -1,6 +1,7 @@
 // map: the picture decoded by libpng and read at the cells of the
 // defects, the flagged IDs, the listed sectors and a clean sector; the
-// boundaries, a fault, and the refusals.
+// markers of those sectors on the largest disk; the boundaries, a fault,
+// a part of the disk, the legend's list of sectors, and the refusals.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -14,6 +15,7 @@
 #include "tests/support/surveyed_disk.h"
 #include "tests/support/tool_run.h"
 #include "tools/disk_map.h"
+#include "tools/map_marks.h"
 #include "tools/map_palette.h"
 
 namespace rz::test {
@@ -116,6 +118,161 @@ TEST(DiskMap, BoundariesAreTickedUnderEachHead) {
   }
 }
 
+// How many pixels of colour c lie within dx, dy of the middle of a cell.
+int around(const Picture& p, const MapLayout& m, int c, int h, int s, Rgb colour, int dx = 6, int dy = 8) {
+  const int x0 = m.cell_x(c) + m.cell_w / 2, y0 = m.cell_y(h, s) + 3 * m.third / 2;
+  int n = 0;
+  for (int y = std::max(0, y0 - dy); y <= std::min(p.h - 1, y0 + dy); ++y)
+    for (int x = std::max(0, x0 - dx); x <= std::min(p.w - 1, x0 + dx); ++x) n += p.at(x, y) == colour;
+  return n;
+}
+
+// A disk of 1024 x 16 prepared by the program: four alternate tracks,
+// the listed sectors added with BADSECTOR and flagged by EXIT.
+std::string large_disk(const TempDir& dir, const std::vector<astent>& listed) {
+  const std::string path = dir / "big.img";
+  make_image(path, 1024, 16);
+  std::string input = "\n\nBIG.CNF\n1\n\n\nCLEARAST\nFORMAT ALL\nYES\n";
+  for (const astent& e : listed)
+    input += "BADSECTOR " + std::to_string(e.cyl) + " " + std::to_string(e.head) + " " + std::to_string(e.sec) + "\n";
+  Session s(input + "EXIT\n");
+  s.opt.disk0 = {path};
+  write_file(s.dir / "BIG.CNF", "BIG 1024x16:1023:512:1023:15:0:4\n3855:0:32\n3855:0:32\n3855:0:32\n3855:0:32\n"
+                                "-1:0:32\n0\n");
+  EXPECT_EQ(s.run(), 0) << s.err();
+  return path;
+}
+
+// At 1024 x 16 a cell is 1 x 3 pixels: each sector of interest shows as
+// a marker of at least 7 x 12 pixels in its colours, framed in black; a
+// plain sector has none round it.
+TEST(DiskMap, MarkersShowOnTheLargestDisk) {
+  TempDir dir;
+  const std::vector<astent> listed = {{100, 5, 8}, {700, 12, 8}, {1023, 15, 8}};
+  const std::string big = large_disk(dir, listed);
+  add_defect(big, 300, 3, 8, DefectKind::write_fault);
+  add_defect(big, 512, 9, 8, DefectKind::no_id);
+  add_defect(big, 900, 0, 8, DefectKind::intermittent, 5);
+  make_image(dir / "new.img", 1024, 16);
+  add_defect(dir / "new.img", 40, 7, 8, DefectKind::write_fault);
+  add_defect(dir / "new.img", 600, 14, 8, DefectKind::correctable);
+  ASSERT_EQ(run_tool(dir, {"map", "@big.img", "@big.png"}).status, 0);
+  ASSERT_EQ(run_tool(dir, {"map", "@new.img", "@new.png"}).status, 0);
+  const Picture p = decode(dir / "big.png"), q = decode(dir / "new.png");
+  const MapLayout m = map_layout(Geometry{1024, 16});
+  ASSERT_EQ(m.cell_w, 1);
+  ASSERT_EQ(m.third, 1);
+  const Rgb kIntermittent{0x99, 0x99, 0x99};
+  struct Row {
+    const Picture* pic;
+    int c, h, s;
+    Rgb colour; // the marker's own: 7 x 4 pixels at least
+    const char* what;
+  };
+  const Row rows[] = {
+      {&p, 100, 5, 8, kMark, "listed and flagged"},
+      {&p, 700, 12, 8, kMark, "listed and flagged"},
+      {&p, 1023, 15, 8, kMark, "listed and flagged, the last cell"},
+      {&p, 300, 3, 8, kWhite, "write-fault"},
+      {&p, 512, 9, 8, kReddishPurple, "no-id"},
+      {&p, 900, 0, 8, kIntermittent, "intermittent"},
+      {&p, 0, 0, 2, kAlternateUsed, "alternate in use"},
+      {&q, 40, 7, 8, kWhite, "write-fault, unformatted"},
+      {&q, 600, 14, 8, kOrange, "correctable, unformatted"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.what) + " at " + std::to_string(row.c) + "/" + std::to_string(row.h));
+    EXPECT_GE(around(*row.pic, m, row.c, row.h, row.s, row.colour), 28);
+    EXPECT_GE(around(*row.pic, m, row.c, row.h, row.s, kBlack), 30); // the frame at least
+  }
+  // Plain sectors: nothing but their cells round them.
+  EXPECT_EQ(around(p, m, 200, 8, 8, kFormatted), 13 * 17);
+  EXPECT_EQ(around(q, m, 300, 3, 8, kUnformatted), 13 * 17);
+}
+
+// The sectors of interest for the legend, in disk order, each with what
+// makes it one; the list stops at the number asked for and counts the rest.
+TEST(DiskMap, LegendListsTheSectorsOfInterest) {
+  TempDir dir;
+  SurveyedDisk d = surveyed_disk(dir / "d.img");
+  add_defect(d.path, 12, 0, kAllSectors, DefectKind::abort);
+  add_defect(d.path, 12, 1, 3, DefectKind::intermittent | DefectKind::uncorrectable, 5);
+  std::string why;
+  auto img = DiskImage::open(d.path, DiskImage::Access::read_only, posix_io(), &why);
+  ASSERT_TRUE(img) << why;
+  DriverView view;
+  ASSERT_TRUE(DriverView::load(*img, &view, &why)) << why;
+  auto texts = [](const SectorNotes& n) {
+    std::vector<std::string> t;
+    for (const SectorNote& e : n.first) t.push_back(e.text);
+    return t;
+  };
+  const SectorNotes all = sector_notes(*img, &view, MapWindow::whole(img->geometry()), 20);
+  EXPECT_EQ(all.total, 11);
+  EXPECT_EQ(texts(all), (std::vector<std::string>{
+                            "5/3/7 LISTED (ALT 0/0/1), FLAGGED",
+                            "10/1/1 UNCORRECTABLE",
+                            "10/2/2 CORRECTABLE",
+                            "10/3/3 NO-ID",
+                            "11/0/4 NO-DAM",
+                            "11/1/5 ABORT",
+                            "11/2/6 WRITE-FAULT",
+                            "12/0/ALL ABORT",
+                            "12/1/3 UNCORRECTABLE+INTERMITTENT:5",
+                            "20/2/3 LISTED (ALT 0/0/2), FLAGGED",
+                            "30/2/4 FLAGGED",
+                        }));
+  const SectorNotes few = sector_notes(*img, &view, {{10, 29}, {1, 2}}, 3);
+  EXPECT_EQ(few.total, 6);
+  EXPECT_EQ(texts(few), (std::vector<std::string>{"10/1/1 UNCORRECTABLE", "10/2/2 CORRECTABLE", "11/1/5 ABORT"}));
+  // Without a record nothing is listed or in use; the flags still show.
+  const SectorNotes bare = sector_notes(*img, nullptr, {{20, 30}, {2, 2}}, 20);
+  EXPECT_EQ(texts(bare), (std::vector<std::string>{"20/2/3 FLAGGED", "30/2/4 FLAGGED"}));
+}
+
+// --cylinders and --heads draw only that part, its cells where the
+// layout of the part puts them, larger than the whole disk's.
+TEST(DiskMap, APartOfTheDisk) {
+  TempDir dir;
+  SurveyedDisk d = surveyed_disk(dir / "d.img");
+  ToolRun r = run_tool(dir, {"map", "@d.img", "@m.png", "--cylinders", "10-12", "--heads", "1-2"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("d.img: map of cylinders 10-12, heads 1-2 to " + dir / "m.png"));
+  const Picture p = decode(dir / "m.png");
+  const MapLayout m = map_layout(MapWindow{{10, 12}, {1, 2}});
+  EXPECT_EQ(m.cell_x(10), m.grid_x);
+  EXPECT_EQ(m.cell_y(1, 0), m.grid_y);
+  EXPECT_EQ(m.grid_w, 3 * 8);
+  EXPECT_EQ(m.grid_h, 2 * m.head_h);
+  EXPECT_EQ(cell(p, m, 10, 1, 1), thirds(kVermillion, kFormatted, kFormatted));
+  EXPECT_EQ(cell(p, m, 10, 2, 2), thirds(kOrange, kFormatted, kFormatted));
+  EXPECT_EQ(cell(p, m, 11, 1, 5), thirds(kDarkGrey, kFormatted, kFormatted));
+  EXPECT_EQ(cell(p, m, 12, 2, 9), thirds(kFormatted, kFormatted, kFormatted));
+  // Head 3's defect at cylinder 10 is not drawn: below head 2 is the band
+  // of the formats.
+  EXPECT_EQ(hex(p.at(m.cell_x(10) + 4, m.grid_y + m.grid_h + 1)), hex(kBackground));
+
+  struct Row {
+    std::vector<std::string> words;
+    const char* err;
+  };
+  const Row rows[] = {
+      {{"--cylinders", "38-40"}, "rivuzaz-disk: --cylinders 38-40: this disk has cylinders 0 to 39\n"},
+      {{"--heads", "4"}, "rivuzaz-disk: --heads 4: this disk has heads 0 to 3\n"},
+      {{"--cylinders", "12-10"}, "rivuzaz-disk: --cylinders must be A-B (A no more than B) or N, not \"12-10\"\n"},
+      {{"--heads", "one"}, "rivuzaz-disk: --heads must be A-B (A no more than B) or N, not \"one\"\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.err);
+    std::vector<std::string> words{"map", "@d.img", "@z.png"};
+    words.insert(words.end(), row.words.begin(), row.words.end());
+    ToolRun z = run_tool(dir, words);
+    EXPECT_EQ(z.status, 2);
+    EXPECT_EQ(z.err.substr(0, z.err.find('\n') + 1), row.err);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "z.png"));
+}
+
 TEST(DiskMap, UnformattedDiskWithADriveFault) {
   TempDir dir;
   make_image(dir / "n.img", 3, 2);
@@ -123,7 +280,7 @@ TEST(DiskMap, UnformattedDiskWithADriveFault) {
   set_fault(dir / "n.img", DriveFault::not_ready);
   ASSERT_EQ(run_tool(dir, {"map", "@n.img", "@m.png"}).status, 0);
   const Picture p = decode(dir / "m.png");
-  const MapLayout m = map_layout({3, 2});
+  const MapLayout m = map_layout(Geometry{3, 2});
   EXPECT_EQ(cell(p, m, 0, 0, 0), thirds(kUnformatted, kUnformatted, kUnformatted));
   for (int s = 0; s < 17; ++s) EXPECT_EQ(cell(p, m, 1, 1, s), thirds(kDarkGrey, kUnformatted, kUnformatted));
   // The striped frame round the whole picture.

@@ -20,7 +20,7 @@ constexpr const char* kUsage =
     "       rivuzaz-disk defect IMAGE CYL HEAD SECTOR|all KIND\n"
     "       rivuzaz-disk fault IMAGE none|not-ready|write-fault|seek-error|restore-error|hang\n"
     "       rivuzaz-disk show IMAGE [--json]\n"
-    "       rivuzaz-disk map IMAGE OUT.png [--force]\n"
+    "       rivuzaz-disk map IMAGE OUT.png [--cylinders A-B] [--heads A-B] [--force]\n"
     "       rivuzaz-disk export IMAGE --unit N OUT [--force]\n"
     "       rivuzaz-disk export IMAGE --disk OUT [--vhd] [--force]\n"
     "       rivuzaz-disk import IMAGE --unit N VOLUME\n"
@@ -44,7 +44,9 @@ constexpr const char* kDetails =
     "           volume label and FAT geometry\n"
     "  map      a PNG picture of the disk, a cell a sector, with its legend:\n"
     "           formats, alternates, defects, flagged IDs, listed sectors,\n"
-    "           units; --force replaces OUT.png\n"
+    "           units, and a list of the sectors of interest; --cylinders\n"
+    "           A-B, --heads A-B: only those (N: only N), drawn larger;\n"
+    "           --force replaces OUT.png\n"
     "  export   --unit N: logical unit N as a volume file OUT, read as the\n"
     "           companion driver reads it: each sector listed in block 0's\n"
     "           table from its alternate; --disk: the whole disk as a\n"
@@ -162,10 +164,13 @@ int disk_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
   auto* show = app.add_subcommand("show");
   show->add_option("IMAGE", image)->required();
   show->add_flag("--json", json);
+  MapArgs map_args;
   auto* mapc = app.add_subcommand("map");
-  mapc->add_option("IMAGE", image)->required();
-  mapc->add_option("OUT", file)->required();
-  mapc->add_flag("--force", force);
+  mapc->add_option("IMAGE", map_args.image)->required();
+  mapc->add_option("OUT", map_args.png)->required();
+  mapc->add_option("--cylinders", map_args.cylinders);
+  mapc->add_option("--heads", map_args.heads);
+  mapc->add_flag("--force", map_args.replace);
   // export writes the disk out in the way its option names: --unit N
   // OUT that unit's volume, --disk OUT the whole disk.
   PcExport pc;
@@ -213,7 +218,7 @@ int disk_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
     else if (*defect) do_defect(image, where, out);
     else if (*faultc) do_fault(image, fault, out);
     else if (*show) do_show(image, json, out);
-    else if (*mapc) map_image(posix_io(), image, file, force, out);
+    else if (*mapc) map_image(posix_io(), map_args, out);
     else if (*exportc && *export_unit_opt && !*export_disk_opt && !pc.vhd) {
       if (!*export_out) throw Usage{"export --unit N needs OUT"};
       export_unit(posix_io(), image, unit_number(unit), file, force, out);

@@ -24,7 +24,8 @@ ojson defect_json(const Defect& d) {
   return {{"cylinder", d.cylinder},
           {"head", d.head},
           {"sector", d.sector == kAllSectors ? ojson("all") : ojson(d.sector)},
-          {"kind", std::string(defect_name(d.kind))}};
+          {"kind", defect_name(d.kind, d.param)},
+          {"count", d.count}};
 }
 
 ojson run_json(const FormatRun& r, int heads) {

@@ -33,7 +33,7 @@ TEST(ShowJson, DescribesTheSurveyedDiskFieldByField) {
   SurveyedDisk d = surveyed_disk(dir / "d.img");
   set_fault(d.path, DriveFault::write_fault);
   const json j = show_json(dir, "d.img");
-  EXPECT_EQ(j["schema"], 1);
+  EXPECT_EQ(j["schema"], 2);
   EXPECT_EQ(j["image"], d.path);
   EXPECT_EQ(j["cylinders"], kPreparedCyls);
   EXPECT_EQ(j["heads"], kPreparedHeads);
@@ -43,14 +43,13 @@ TEST(ShowJson, DescribesTheSurveyedDiskFieldByField) {
   EXPECT_EQ(j["removable"], false);
   EXPECT_EQ(j["fault"], "write-fault");
 
-  ASSERT_EQ(j["defects"].size(), d.defects.size());
-  for (size_t i = 0; i < d.defects.size(); ++i) {
-    const Defect& e = d.defects[i];
-    EXPECT_EQ(j["defects"][i], json({{"cylinder", e.cylinder},
-                                     {"head", e.head},
-                                     {"sector", e.sector},
-                                     {"kind", std::string(defect_name(e.kind))}}));
-  }
+  EXPECT_EQ(j["defects"], json::parse(R"([
+      {"cylinder":10,"head":1,"sector":1,"kind":"uncorrectable","count":0},
+      {"cylinder":10,"head":2,"sector":2,"kind":"correctable","count":0},
+      {"cylinder":10,"head":3,"sector":3,"kind":"no-id","count":0},
+      {"cylinder":11,"head":0,"sector":4,"kind":"no-dam","count":0},
+      {"cylinder":11,"head":1,"sector":5,"kind":"abort","count":0},
+      {"cylinder":11,"head":2,"sector":6,"kind":"write-fault","count":0}])"));
 
   // Runs of interleave 7 broken at each flagged track, which is a run of
   // its own naming its flagged IDs.
@@ -127,6 +126,30 @@ TEST(ShowJson, VolumesAgreeWithMtools) {
     EXPECT_THAT(r.out, HasSubstr(std::string("Volume label is ") + labels[n]));
     EXPECT_EQ(v["label"], labels[n]);
   }
+}
+
+// The defects that take a number keep it in their kind, and every defect
+// says how far its count has gone; one a line, as written.
+TEST(ShowJson, DefectsWithTheirNumbersAndCounts) {
+  TempDir dir;
+  make_image(dir / "d.img", 3, 2);
+  write_file(dir / "d.img.json", R"({"rivuzaz-disk": 1, "cylinders": 3, "heads": 2, "sectors": 17,
+    "sector_size": 512, "removable": false, "fault": "none", "defects": [
+    {"cylinder":0,"head":1,"sector":2,"kind":"intermittent:5","count":3},
+    {"cylinder":1,"head":0,"sector":"all","kind":"partial:7"},
+    {"cylinder":1,"head":1,"sector":16,"kind":"uncorrectable+intermittent:3","count":2},
+    {"cylinder":2,"head":0,"sector":4,"kind":"partial:300","count":1},
+    {"cylinder":2,"head":1,"sector":0,"kind":"no-id"}]})");
+  ToolRun r = run_tool(dir, {"show", "@d.img", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr(R"(  "defects": [
+    {"cylinder":0,"head":1,"sector":2,"kind":"intermittent:5","count":3},
+    {"cylinder":1,"head":0,"sector":"all","kind":"partial:7","count":0},
+    {"cylinder":1,"head":1,"sector":16,"kind":"uncorrectable+intermittent:3","count":2},
+    {"cylinder":2,"head":0,"sector":4,"kind":"partial:300","count":1},
+    {"cylinder":2,"head":1,"sector":0,"kind":"no-id","count":0}
+  ],
+)"));
 }
 
 TEST(ShowJson, NoRecordARefusedRecordAndAVolumeWithoutBootRecord) {
