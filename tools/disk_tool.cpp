@@ -22,7 +22,7 @@ constexpr const char* kUsage =
     "       rivuzaz-disk show IMAGE [--json]\n"
     "       rivuzaz-disk map IMAGE OUT.png [--force]\n"
     "       rivuzaz-disk export IMAGE --unit N OUT [--force]\n"
-    "       rivuzaz-disk export IMAGE --disk OUT [--vhd] [--force]\n"
+    "       rivuzaz-disk export IMAGE --disk OUT [--vhd[=fixed|dynamic]] [--force]\n"
     "       rivuzaz-disk import IMAGE --unit N VOLUME\n"
     "       rivuzaz-disk adopt IMAGE --cylinders N --heads N [--interleave K] [--removable]\n"
     "       rivuzaz-disk -h|--help | -V|--version\n";
@@ -50,7 +50,8 @@ constexpr const char* kDetails =
     "           table from its alternate; --disk: the whole disk as a\n"
     "           standard PC disk, listed sectors from their alternates, the\n"
     "           units as partitions (unit 0 primary, the others logical\n"
-    "           drives); --vhd: as a fixed VHD; --force replaces OUT\n"
+    "           drives); --vhd: as a fixed VHD, --vhd=dynamic: as a dynamic\n"
+    "           VHD; --force replaces OUT\n"
     "  import   a volume file of exactly the unit's size into logical unit N,\n"
     "           listed sectors into their alternates\n"
     "  adopt    a description and track formats for a raw image of N x H x\n"
@@ -174,7 +175,8 @@ int disk_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
   auto* export_out = exportc->add_option("OUT", file);
   auto* export_unit_opt = exportc->add_option("--unit", unit);
   auto* export_disk_opt = exportc->add_option("--disk", pc.out);
-  exportc->add_flag("--vhd", pc.vhd);
+  std::string vhd_form;
+  auto* vhd_opt = exportc->add_flag("--vhd{fixed}", vhd_form);
   exportc->add_flag("--force", force);
   auto* importc = app.add_subcommand("import");
   importc->add_option("IMAGE", image)->required();
@@ -209,6 +211,10 @@ int disk_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return 0;
   }
   try {
+    pc.vhd = vhd_opt->count() > 0;
+    pc.dynamic = vhd_form == "dynamic";
+    if (pc.vhd && vhd_form != "fixed" && vhd_form != "dynamic")
+      throw Usage{"--vhd takes fixed or dynamic, not \"" + vhd_form + "\""};
     if (*create) do_create(image, cyls, heads, removable, out);
     else if (*defect) do_defect(image, where, out);
     else if (*faultc) do_fault(image, fault, out);
