@@ -6,6 +6,7 @@
 #include "platform/file_io.h"
 #include "platform/keep_file.h"
 #include "tools/adopt.h"
+#include "tools/disk_import.h"
 #include "tools/disk_map.h"
 #include "tools/tool_fail.h"
 #include "tools/unit_io.h"
@@ -24,6 +25,7 @@ constexpr const char* kUsage =
     "       rivuzaz-disk export IMAGE --unit N OUT [--force]\n"
     "       rivuzaz-disk export IMAGE --disk OUT [--vhd[=fixed|dynamic]] [--force]\n"
     "       rivuzaz-disk import IMAGE --unit N VOLUME\n"
+    "       rivuzaz-disk import IMAGE --disk PCDISK\n"
     "       rivuzaz-disk adopt IMAGE --cylinders N --heads N [--interleave K] [--removable]\n"
     "       rivuzaz-disk -h|--help | -V|--version\n";
 constexpr const char* kDetails =
@@ -52,8 +54,12 @@ constexpr const char* kDetails =
     "           units as partitions (unit 0 primary, the others logical\n"
     "           drives); --vhd: as a fixed VHD, --vhd=dynamic: as a dynamic\n"
     "           VHD; --force replaces OUT\n"
-    "  import   a volume file of exactly the unit's size into logical unit N,\n"
-    "           listed sectors into their alternates\n"
+    "  import   --unit N: a volume file of exactly the unit's size into\n"
+    "           logical unit N, listed sectors into their alternates;\n"
+    "           --disk: a PC disk that export --disk made (raw or VHD, maybe\n"
+    "           changed since) back into every unit, each unit's boot record\n"
+    "           kept; refused, changing nothing, when its partitions are not\n"
+    "           the image's units\n"
     "  adopt    a description and track formats for a raw image of N x H x\n"
     "           17 sectors of 512 bytes made elsewhere, which stays as it is:\n"
     "           every track formatted with interleave K (1 to 16, default 1),\n"
@@ -180,8 +186,10 @@ int disk_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
   exportc->add_flag("--force", force);
   auto* importc = app.add_subcommand("import");
   importc->add_option("IMAGE", image)->required();
-  importc->add_option("VOLUME", file)->required();
-  importc->add_option("--unit", unit)->required();
+  auto* import_volume = importc->add_option("VOLUME", file);
+  auto* import_unit_opt = importc->add_option("--unit", unit);
+  std::string pc_disk;
+  auto* import_disk_opt = importc->add_option("--disk", pc_disk);
   auto* adopt = app.add_subcommand("adopt");
   adopt->add_option("IMAGE", image)->required();
   adopt->add_option("--cylinders", cyls)->required();
@@ -231,8 +239,14 @@ int disk_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
       out << report;
     } else if (*exportc)
       throw Usage{"export needs --unit N OUT, or --disk OUT [--vhd]"};
-    else if (*importc)
+    else if (*importc && *import_disk_opt) {
+      if (*import_unit_opt || *import_volume) throw Usage{"import --disk PCDISK takes no --unit or VOLUME"};
+      import_pc_disk(posix_io(), image, pc_disk, out);
+    } else if (*importc) {
+      if (!*import_unit_opt) throw Usage{"--unit is required"};
+      if (!*import_volume) throw Usage{"VOLUME is required"};
       import_unit(posix_io(), image, unit_number(unit), file, out);
+    }
     else if (*adopt)
       adopt_image(posix_io(), {image, {cyls, heads}, interleave, removable}, out);
     else return usage("no command given");
