@@ -10,6 +10,7 @@
 #include "tools/disk_map.h"
 #include "tools/tool_fail.h"
 #include "tools/unit_io.h"
+#include "tools/unit_pc.h"
 #include "tools/pc_export.h"
 #include "tools/show_json.h"
 
@@ -22,7 +23,7 @@ constexpr const char* kUsage =
     "       rivuzaz-disk fault IMAGE none|not-ready|write-fault|seek-error|restore-error|hang\n"
     "       rivuzaz-disk show IMAGE [--json]\n"
     "       rivuzaz-disk map IMAGE OUT.png [--force]\n"
-    "       rivuzaz-disk export IMAGE --unit N OUT [--force]\n"
+    "       rivuzaz-disk export IMAGE --unit N OUT [--pc [--vhd[=fixed|dynamic]]] [--force]\n"
     "       rivuzaz-disk export IMAGE --disk OUT [--vhd[=fixed|dynamic]] [--force]\n"
     "       rivuzaz-disk import IMAGE --unit N VOLUME\n"
     "       rivuzaz-disk import IMAGE --disk PCDISK\n"
@@ -49,7 +50,9 @@ constexpr const char* kDetails =
     "           units; --force replaces OUT.png\n"
     "  export   --unit N: logical unit N as a volume file OUT, read as the\n"
     "           companion driver reads it: each sector listed in block 0's\n"
-    "           table from its alternate; --disk: the whole disk as a\n"
+    "           table from its alternate; with --pc as a PC disk of one\n"
+    "           partition, on the fewest tracks that hold it; --disk: the\n"
+    "           whole disk as a\n"
     "           standard PC disk, listed sectors from their alternates, the\n"
     "           units as partitions (unit 0 primary, the others logical\n"
     "           drives); --vhd: as a fixed VHD, --vhd=dynamic: as a dynamic\n"
@@ -184,6 +187,8 @@ int disk_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
   std::string vhd_form;
   auto* vhd_opt = exportc->add_flag("--vhd{fixed}", vhd_form);
   exportc->add_flag("--force", force);
+  bool as_pc = false;
+  exportc->add_flag("--pc", as_pc);
   auto* importc = app.add_subcommand("import");
   importc->add_option("IMAGE", image)->required();
   auto* import_volume = importc->add_option("VOLUME", file);
@@ -228,10 +233,14 @@ int disk_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
     else if (*faultc) do_fault(image, fault, out);
     else if (*show) do_show(image, json, out);
     else if (*mapc) map_image(posix_io(), image, file, force, out);
-    else if (*exportc && *export_unit_opt && !*export_disk_opt && !pc.vhd) {
+    else if (*exportc && *export_unit_opt && !*export_disk_opt && (as_pc || !pc.vhd)) {
       if (!*export_out) throw Usage{"export --unit N needs OUT"};
-      export_unit(posix_io(), image, unit_number(unit), file, force, out);
-    } else if (*exportc && *export_disk_opt && !*export_unit_opt && !*export_out) {
+      pc.image = image;
+      pc.out = file;
+      pc.replace = force;
+      if (as_pc) export_unit_pc(posix_io(), pc, unit_number(unit), out);
+      else export_unit(posix_io(), image, unit_number(unit), file, force, out);
+    } else if (*exportc && *export_disk_opt && !*export_unit_opt && !*export_out && !as_pc) {
       pc.image = image;
       pc.replace = force;
       std::string report;
