@@ -67,6 +67,7 @@ constexpr const char* kDetails =
     "           17 sectors of 512 bytes made elsewhere, which stays as it is:\n"
     "           every track formatted with interleave K (1 to 16, default 1),\n"
     "           the IDs of the sectors listed in block 0's table flagged bad\n"
+    "           (a PC disk or a VHD is refused: import --disk takes it)\n"
     "  -h, --help     this text (also after a command)\n"
     "  -V, --version  the version\n";
 
