@@ -105,7 +105,7 @@ int create_beside(FileIo& io, const std::string& path, std::string* tmp) {
   // write through it.
   for (int attempt = 0; attempt < 8; ++attempt) {
     *tmp = temporary_name(path);
-    int fd = io.open(tmp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    int fd = io.open(tmp->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;

@@ -50,8 +50,8 @@ int read_all(FileIo& io, int fd, void* buf, size_t n, off_t off);
 
 // A new file beside `path` (its name and a random suffix) that nobody else
 // can have made or pointed elsewhere: created exclusively, never through a
-// link, open for writing. The descriptor with its name in *tmp, or -1 and
-// errno.
+// link, open for writing and for reading back what was written. The
+// descriptor with its name in *tmp, or -1 and errno.
 int create_beside(FileIo& io, const std::string& path, std::string* tmp);
 // Flushes the folder holding `path`, so that a rename into it lasts.
 void sync_folder(FileIo& io, const std::string& path);

@@ -12,6 +12,7 @@
 #include "platform/track_format.h"
 #include "tools/driver_view.h"
 #include "tools/out_file.h"
+#include "tools/pc_sniff.h"
 #include "tools/tool_fail.h"
 
 namespace rz {
@@ -72,6 +73,21 @@ void write_tracks(FileIo& io, const AdoptArgs& a, const std::vector<TrackFormat>
   if (!e.empty()) throw Failure{e};
 }
 
+// A PC disk (what export --disk makes, or one from elsewhere) is no dump
+// of the drive: adopting it would make its partition table a disk with
+// no table record. Its way in is import --disk into a prepared disk.
+void refuse_pc_disk(FileIo& io, int fd, const std::string& path, off_t size) {
+  if (size < off_t(kSectorSize)) return;
+  uint8_t first[kSectorSize], last[kSectorSize];
+  if (int err = read_all(io, fd, first, sizeof first, 0)) throw Failure{io_error(path, "cannot read", err)};
+  if (int err = read_all(io, fd, last, sizeof last, size - off_t(kSectorSize)))
+    throw Failure{io_error(path, "cannot read", err)};
+  const std::string kind = pc_disk_kind(first, last);
+  if (!kind.empty())
+    throw Failure{path + ": " + kind + ", not a dump of a drive; bring its volumes into a prepared disk with "
+                  "rivuzaz-disk import PREPARED --disk " + path};
+}
+
 } // namespace
 
 void adopt_image(FileIo& io, const AdoptArgs& a, std::ostream& out) {
@@ -91,6 +107,7 @@ void adopt_image(FileIo& io, const AdoptArgs& a, std::ostream& out) {
   for (const std::string& p : {sidecar_path(a.image), track_path(a.image)})
     if (::lstat(p.c_str(), &st) == 0) throw Failure{p + ": already exists"};
   if (io.fstat(raw.fd, &st) < 0) throw Failure{io_error(a.image, "cannot read", errno)};
+  refuse_pc_disk(io, raw.fd, a.image, st.st_size);
   if (st.st_size != off_t(g.image_bytes()))
     throw Failure{a.image + ": holds " + std::to_string(st.st_size) + " bytes, not the " +
                   std::to_string(g.image_bytes()) + " of " + std::to_string(g.cylinders) + " cylinders, " +

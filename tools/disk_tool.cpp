@@ -6,9 +6,11 @@
 #include "platform/file_io.h"
 #include "platform/keep_file.h"
 #include "tools/adopt.h"
+#include "tools/disk_import.h"
 #include "tools/disk_map.h"
 #include "tools/tool_fail.h"
 #include "tools/unit_io.h"
+#include "tools/unit_pc.h"
 #include "tools/pc_export.h"
 #include "tools/show_json.h"
 
@@ -21,9 +23,10 @@ constexpr const char* kUsage =
     "       rivuzaz-disk fault IMAGE none|not-ready|write-fault|seek-error|restore-error|hang\n"
     "       rivuzaz-disk show IMAGE [--json]\n"
     "       rivuzaz-disk map IMAGE OUT.png [--cylinders A-B] [--heads A-B] [--force]\n"
-    "       rivuzaz-disk export IMAGE --unit N OUT [--force]\n"
-    "       rivuzaz-disk export IMAGE --disk OUT [--vhd] [--force]\n"
+    "       rivuzaz-disk export IMAGE --unit N OUT [--pc [--vhd[=fixed|dynamic]]] [--force]\n"
+    "       rivuzaz-disk export IMAGE --disk OUT [--vhd[=fixed|dynamic]] [--force]\n"
     "       rivuzaz-disk import IMAGE --unit N VOLUME\n"
+    "       rivuzaz-disk import IMAGE --disk PCDISK\n"
     "       rivuzaz-disk adopt IMAGE --cylinders N --heads N [--interleave K] [--removable]\n"
     "       rivuzaz-disk -h|--help | -V|--version\n";
 constexpr const char* kDetails =
@@ -49,16 +52,24 @@ constexpr const char* kDetails =
     "           --force replaces OUT.png\n"
     "  export   --unit N: logical unit N as a volume file OUT, read as the\n"
     "           companion driver reads it: each sector listed in block 0's\n"
-    "           table from its alternate; --disk: the whole disk as a\n"
+    "           table from its alternate; with --pc as a PC disk of one\n"
+    "           partition, on the fewest tracks that hold it; --disk: the\n"
+    "           whole disk as a\n"
     "           standard PC disk, listed sectors from their alternates, the\n"
     "           units as partitions (unit 0 primary, the others logical\n"
-    "           drives); --vhd: as a fixed VHD; --force replaces OUT\n"
-    "  import   a volume file of exactly the unit's size into logical unit N,\n"
-    "           listed sectors into their alternates\n"
+    "           drives); --vhd: as a fixed VHD, --vhd=dynamic: as a dynamic\n"
+    "           VHD; --force replaces OUT\n"
+    "  import   --unit N: a volume file of exactly the unit's size into\n"
+    "           logical unit N, listed sectors into their alternates;\n"
+    "           --disk: a PC disk that export --disk made (raw or VHD, maybe\n"
+    "           changed since) back into every unit, each unit's boot record\n"
+    "           kept; refused, changing nothing, when its partitions are not\n"
+    "           the image's units\n"
     "  adopt    a description and track formats for a raw image of N x H x\n"
     "           17 sectors of 512 bytes made elsewhere, which stays as it is:\n"
     "           every track formatted with interleave K (1 to 16, default 1),\n"
     "           the IDs of the sectors listed in block 0's table flagged bad\n"
+    "           (a PC disk or a VHD is refused: import --disk takes it)\n"
     "  -h, --help     this text (also after a command)\n"
     "  -V, --version  the version\n";
 
@@ -179,12 +190,17 @@ int disk_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
   auto* export_out = exportc->add_option("OUT", file);
   auto* export_unit_opt = exportc->add_option("--unit", unit);
   auto* export_disk_opt = exportc->add_option("--disk", pc.out);
-  exportc->add_flag("--vhd", pc.vhd);
+  std::string vhd_form;
+  auto* vhd_opt = exportc->add_flag("--vhd{fixed}", vhd_form);
   exportc->add_flag("--force", force);
+  bool as_pc = false;
+  exportc->add_flag("--pc", as_pc);
   auto* importc = app.add_subcommand("import");
   importc->add_option("IMAGE", image)->required();
-  importc->add_option("VOLUME", file)->required();
-  importc->add_option("--unit", unit)->required();
+  auto* import_volume = importc->add_option("VOLUME", file);
+  auto* import_unit_opt = importc->add_option("--unit", unit);
+  std::string pc_disk;
+  auto* import_disk_opt = importc->add_option("--disk", pc_disk);
   auto* adopt = app.add_subcommand("adopt");
   adopt->add_option("IMAGE", image)->required();
   adopt->add_option("--cylinders", cyls)->required();
@@ -214,15 +230,23 @@ int disk_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return 0;
   }
   try {
+    pc.vhd = vhd_opt->count() > 0;
+    pc.dynamic = vhd_form == "dynamic";
+    if (pc.vhd && vhd_form != "fixed" && vhd_form != "dynamic")
+      throw Usage{"--vhd takes fixed or dynamic, not \"" + vhd_form + "\""};
     if (*create) do_create(image, cyls, heads, removable, out);
     else if (*defect) do_defect(image, where, out);
     else if (*faultc) do_fault(image, fault, out);
     else if (*show) do_show(image, json, out);
     else if (*mapc) map_image(posix_io(), map_args, out);
-    else if (*exportc && *export_unit_opt && !*export_disk_opt && !pc.vhd) {
+    else if (*exportc && *export_unit_opt && !*export_disk_opt && (as_pc || !pc.vhd)) {
       if (!*export_out) throw Usage{"export --unit N needs OUT"};
-      export_unit(posix_io(), image, unit_number(unit), file, force, out);
-    } else if (*exportc && *export_disk_opt && !*export_unit_opt && !*export_out) {
+      pc.image = image;
+      pc.out = file;
+      pc.replace = force;
+      if (as_pc) export_unit_pc(posix_io(), pc, unit_number(unit), out);
+      else export_unit(posix_io(), image, unit_number(unit), file, force, out);
+    } else if (*exportc && *export_disk_opt && !*export_unit_opt && !*export_out && !as_pc) {
       pc.image = image;
       pc.replace = force;
       std::string report;
@@ -230,8 +254,14 @@ int disk_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
       out << report;
     } else if (*exportc)
       throw Usage{"export needs --unit N OUT, or --disk OUT [--vhd]"};
-    else if (*importc)
+    else if (*importc && *import_disk_opt) {
+      if (*import_unit_opt || *import_volume) throw Usage{"import --disk PCDISK takes no --unit or VOLUME"};
+      import_pc_disk(posix_io(), image, pc_disk, out);
+    } else if (*importc) {
+      if (!*import_unit_opt) throw Usage{"--unit is required"};
+      if (!*import_volume) throw Usage{"VOLUME is required"};
       import_unit(posix_io(), image, unit_number(unit), file, out);
+    }
     else if (*adopt)
       adopt_image(posix_io(), {image, {cyls, heads}, interleave, removable}, out);
     else return usage("no command given");

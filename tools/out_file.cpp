@@ -63,6 +63,8 @@ std::string OutFile::write(const void* data, size_t n) {
 
 int OutFile::write_at(const void* data, size_t n, off_t off) { return write_all(io_, fd_, data, n, off); }
 
+int OutFile::read_at(void* data, size_t n, off_t off) { return read_all(io_, fd_, data, n, off); }
+
 int OutFile::resize(off_t bytes) { return io_.ftruncate(fd_, bytes) < 0 ? errno : 0; }
 
 std::string OutFile::commit() {

@@ -36,6 +36,9 @@ class OutFile {
   // written reads as zeros and takes no room). 0 or the errno.
   int write_at(const void* data, size_t n, off_t off);
   int resize(off_t bytes);
+  // Reads back n bytes at off, inside the file's size (what was never
+  // written reads as zeros). 0 or the errno (-1: past the end).
+  int read_at(void* data, size_t n, off_t off);
   // Flushes the file and renames it into place. Empty or "PATH: why".
   std::string commit();
 

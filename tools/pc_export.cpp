@@ -5,6 +5,7 @@
 #include "platform/disk_image.h"
 #include "tools/out_file.h"
 #include "tools/vhd.h"
+#include "tools/vhd_dynamic.h"
 
 namespace rz {
 namespace {
@@ -127,12 +128,24 @@ std::string export_pc_disk(const PcExport& x, FileIo& io, std::string* report) {
   OutFile out(io, x.out, x.replace, image_files(x.image));
   if (std::string e = out.open(); !e.empty()) return e;
   std::string notes;
-  if (std::string e = write_disk(*img, view, l, x, out, &notes); !e.empty()) return e;
-  if (std::string e = out.commit(); !e.empty()) return e;
+  if (x.vhd && x.dynamic) {
+    // The raw disk first, then the VHD made of it; the raw one is dropped.
+    PcExport raw = x;
+    raw.vhd = false;
+    if (std::string e = write_disk(*img, view, l, raw, out, &notes); !e.empty()) return e;
+    OutFile dyn(io, x.out, x.replace, image_files(x.image));
+    if (std::string e = dyn.open(); !e.empty()) return e;
+    const VhdDisk d{l.cylinders, l.heads, kSectorsPerTrack, vhd_time(std::time(nullptr)), vhd_random_id()};
+    if (std::string e = write_dynamic_vhd(out, d, dyn); !e.empty()) return e;
+    if (std::string e = dyn.commit(); !e.empty()) return e;
+  } else {
+    if (std::string e = write_disk(*img, view, l, x, out, &notes); !e.empty()) return e;
+    if (std::string e = out.commit(); !e.empty()) return e;
+  }
 
   const size_t logical = l.parts.size() - 1;
   *report += describe_pc_layout(l, img->geometry().cylinders) + notes + x.out + ": " +
-             (x.vhd ? "a fixed VHD of " : "") + std::to_string(l.cylinders) + " cylinders, " +
+             (!x.vhd ? "" : x.dynamic ? "a dynamic VHD of " : "a fixed VHD of ") + std::to_string(l.cylinders) + " cylinders, " +
              std::to_string(l.heads) + " heads, 17 sectors a track (" + std::to_string(l.blocks()) +
              " blocks): logical unit 0 the primary DOS partition" +
              (logical == 0   ? ""

@@ -14,6 +14,7 @@ struct PcExport {
   std::string image, out;
   bool vhd = false;
   bool replace = false; // --force
+  bool dynamic = false; // with vhd: a dynamic VHD (vhd_dynamic.h), else a fixed one
 };
 
 // Writes OUT; what moved and what was written as lines in *report. Empty,
