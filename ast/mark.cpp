@@ -138,14 +138,23 @@ int marktrk(State& st) {
   return 1;
 }
 
+// Whether an entry before k lies on entry k's track: a table read from
+// disk need not hold a track's entries together.
+static bool seen(const State& st, uint16_t k) {
+  for (uint16_t j = 0; j < k; ++j)
+    if (st.astab[j].cyl == st.astab[k].cyl && st.astab[j].head == st.astab[k].head) return true;
+  return false;
+}
+
 int markbad(State& st) {
   if (!unitrestore(st, 1)) return 0;
   uint16_t n = astn(st);
-  for (uint16_t i = 0; i < n;) {
+  for (uint16_t i = 0; i < n; ++i) {
+    if (seen(st, i)) continue; // marked with the entry that came first
     st.curcyl = st.astab[i].cyl;
     st.curhead = st.astab[i].head;
-    const uint16_t first = i;
-    while (i < n && st.astab[i].cyl == st.curcyl && st.astab[i].head == st.curhead) ++i;
+    uint8_t nlisted = 0; // a sector listed twice counts once
+    for (uint8_t s = 0; s <= st.maxsec; ++s) nlisted += listed(st, s) ? 1 : 0;
 
     // A kept track may have lost its format: use the interleave measured
     // before it was changed.
@@ -153,7 +162,7 @@ int markbad(State& st) {
     int16_t f = k ? k->ilv : 0;
     // A track whose every sector is listed has no pair left to measure and
     // no data to keep: it gets the interleave FORMAT lays down.
-    if (f <= 0 && i - first > st.maxsec) f = st.skew;
+    if (f <= 0 && nlisted > st.maxsec) f = st.skew;
     if (f <= 0) {
       seektrk(st);
       f = ilvmeas(st);
