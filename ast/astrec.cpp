@@ -8,6 +8,7 @@
 
 #include "ast/ast.h"
 #include "ast/keep.h"
+#include "ast/mark.h"
 #include "config/model.h"
 #include "hdc/driveops.h"
 #include "hdc/taskfile.h"
@@ -101,11 +102,17 @@ int astread(State& st) {
   st.astvalid = 0;
   st.astcnt = 0;
   st.astdisk = 0;
+  st.astdirty = 0;
+  st.astrefused = astrefusal{};
   // What an interrupted change of this disk kept goes back first; the
   // table is not valid while its alternates wait.
   if (keepback(st) < 0) return 0;
   if (!rdsec0(st, st.secbuf.data())) return 0;
-  return astparse(st, st.secbuf.data());
+  if (!astparse(st, st.secbuf.data())) return 0;
+  // A listed sector whose track still lacks its flag (a marking given
+  // up) is marked at the first save.
+  if (markdue(st)) st.astdirty = 1;
+  return 1;
 }
 
 int astwrite(State& st) {

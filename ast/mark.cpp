@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "ast/altmove.h"
 #include "ast/ast.h"
@@ -180,6 +181,27 @@ int markbad(State& st) {
   return 1;
 }
 
+int markdue(State& st) {
+  std::vector<uint8_t> buf(st.secsize);
+  uint8_t* const was = st.curbuf;
+  const uint16_t err = st.hderrno;
+  int due = 0;
+  for (uint16_t k = 0; k < astn(st) && !due; ++k) {
+    st.curcyl = st.astab[k].cyl;
+    st.curhead = st.astab[k].head;
+    st.cursec = st.astab[k].sec;
+    st.curbuf = buf.data();
+    const uint16_t rc = hdread(st);
+    // A drive that stopped answering tells nothing more, and each further
+    // read would wait out its time-out.
+    if (rc & kFatal) break;
+    due = rc != kErrBadBlock && rc != kErrNotFound;
+  }
+  st.curbuf = was;
+  st.hderrno = err;
+  return due;
+}
+
 int astsave(State& st) {
   keepscope scope(st);
   // The record goes first: once it is written its sectors are served from
@@ -191,8 +213,13 @@ int astsave(State& st) {
   if (!mark) return 1;
   for (;;) {
     outf(st, "Marking sectors found in AST\n");
-    // Giving up leaves only the tracks not yet marked without their flags.
-    if (markbad(st) || !yesno(st, "\aCan't mark bad blocks. Try again (YES/NO)")) return 1;
+    if (markbad(st)) return 1;
+    if (!yesno(st, "\aCan't mark bad blocks. Try again (YES/NO)")) {
+      // Given up: the table is written, and the tracks not yet marked
+      // are marked at the next save.
+      st.astdirty = 1;
+      return 1;
+    }
   }
 }
 
