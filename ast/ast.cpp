@@ -134,7 +134,9 @@ int publish(State& st) {
   uint8_t* const mine = st.curbuf;
   const std::vector<uint8_t> buf(mine, mine + st.secsize);
   const uint16_t dirty = st.astdirty;
-  const int ok = altpublish(st);
+  const int rc = altpublish(st);
+  if (rc < 0) altlost(st); // nobody is asked: INIT stops with its own message
+  const int ok = rc == 1;
   st.astdirty = dirty;
   std::copy(buf.begin(), buf.end(), mine);
   st.curbuf = mine;

@@ -207,9 +207,16 @@ int astsave(State& st) {
   // The record goes first: once it is written its sectors are served from
   // their alternates, flagged or not.
   const bool mark = st.astdirty && astn(st) > 0;
-  while (!altpublish(st))
-    // A table made not valid by a failed save is never written.
-    if (!st.astvalid || !yesno(st, "\aCan't write AST.  Try again (YES/NO)")) return 0;
+  const uint8_t cnt = st.astcnt;
+  for (int rc = altpublish(st); rc != 1; rc = rc < 0 ? altresume(st, cnt) : altpublish(st)) {
+    // A table not valid before the save, or made so by what the retry
+    // found, is never written.
+    if (rc == 0 && !st.astvalid) return 0;
+    if (!yesno(st, "\aCan't write AST.  Try again (YES/NO)")) {
+      if (rc < 0) altlost(st);
+      return 0;
+    }
+  }
   if (!mark) return 1;
   for (;;) {
     outf(st, "Marking sectors found in AST\n");
