@@ -74,6 +74,16 @@ int altundo(State& st, const keptblks& before, size_t n, const uint8_t* rec0, ui
   return 1;
 }
 
+// The record of the first n entries is on the disk, each entry's data in
+// its block of table order.
+void published(State& st, uint16_t n) {
+  for (uint16_t k = 0; k < n; ++k) {
+    st.astalt[k] = uint16_t(k + 1);
+    st.astdsk[k] = st.astab[k];
+  }
+  st.astdisk = uint8_t(n);
+}
+
 } // namespace
 
 uint16_t altfree(State& st) {
@@ -166,26 +176,46 @@ int altpublish(State& st) {
         st.astdirty = dirty; // a record undone still needs its marking
         if (!altundo(st, before, done < m ? done + 1 : m, rec0.data(), buf.data())) {
           // Where the disk stands is known only to the copy kept beside
-          // it, which the next start puts back.
+          // it (put back by altresume or the next start): nothing may go
+          // through the table meanwhile. Its entries stay for altresume.
           st.astvalid = 0;
           st.astcnt = 0;
-          errf(st, "\aAST not valid until its alternates kept beside the disk are put back\n");
+          return st.keep ? -1 : (altlost(st), 0);
         }
         return 0;
       }
       keepdrop(st);
       return 1;
     });
-    if (!moved) return 0;
+    if (moved != 1) return moved;
   } else if (!astwrite(st)) {
     return 0;
   }
-  for (uint16_t k = 0; k < n; ++k) {
-    st.astalt[k] = uint16_t(k + 1);
-    st.astdsk[k] = st.astab[k];
-  }
-  st.astdisk = uint8_t(n);
+  published(st, n);
   return 1;
+}
+
+int altresume(State& st, uint8_t cnt) {
+  if (keepback(st) != 1) return -1;
+  // Put back, or dropped because the record had landed after all: block 0
+  // says which.
+  st.astcnt = cnt;
+  st.astvalid = 1;
+  std::vector<uint8_t> now(st.secsize), rec(st.secsize);
+  if (!rdsec0(st, now.data())) {
+    st.astvalid = 0;
+    st.astcnt = 0;
+    return -1;
+  }
+  astbuild(st, rec.data());
+  if (now != rec) return altpublish(st); // the disk is as before the save
+  published(st, astn(st));
+  st.astdirty = 0;
+  return 1;
+}
+
+void altlost(State& st) {
+  errf(st, "\aAST not valid until its alternates kept beside the disk are put back\n");
 }
 
 } // namespace rz

@@ -31,7 +31,16 @@ uint16_t altblk(State& st, uint16_t k);
 void altcopy(State& st);
 // The save: puts every entry's data in its block of table order and writes
 // the record. 1 when the record is written; 0 with the disk and the table
-// as they were before (the failure has been reported).
+// as they were before (the failure has been reported); -1 when putting
+// the disk back failed too: the table is then not valid, and empty, until
+// altresume puts back the copy kept beside the disk.
 int altpublish(State& st);
+// After altpublish gave -1: puts back what was kept and tries the save
+// again with the table of cnt entries, as altpublish; -1 while the copy
+// still cannot be put back.
+int altresume(State& st, uint8_t cnt);
+// Says that the table stays not valid until the next start puts back the
+// alternates kept beside the disk.
+void altlost(State& st);
 
 } // namespace rz

@@ -22,6 +22,7 @@
 
 #include "ast/ast.h"
 #include "tests/support/ast_rig.h"
+#include "tests/support/driver_view.h"
 #include "tests/support/special_files.h"
 #include "ast/mark.h"
 #include "commands/commands.h"
@@ -332,9 +333,10 @@ TEST(Altmove, AFailedSaveLeavesTheRecordAndItsAlternatesAsTheyWere) {
 }
 
 // A move and its undo both fail (an alternate that takes no write): the
-// table is made not valid rather than written, YES at the question writes
-// nothing either, and the next start, once the block takes writes again,
-// puts the alternates back as the record in block 0 has them.
+// table is not valid while the copy kept beside the disk waits; YES at the
+// question tries to put it back, which fails again, and NO leaves it for
+// the next start, which, once the block takes writes again, puts the
+// alternates back as the record in block 0 has them.
 TEST(Altmove, AFailedUndoLeavesBlockZeroAndTheCopyForTheNextStart) {
   AstRig r(1, "YES\nNO\n");
   r.format(0, 0);
@@ -360,6 +362,94 @@ TEST(Altmove, AFailedUndoLeavesBlockZeroAndTheCopyForTheNextStart) {
   EXPECT_EQ(r.table(), kOld);
   for (size_t i = 0; i < kOld.size(); ++i) EXPECT_EQ(altof(r, kOld[i]), pattern(40 + int(i))) << i;
   EXPECT_FALSE(kept_copy(r.img));
+}
+
+// A save and its undo both fail once (a move and the undo's write of the
+// same block, or the record and the undo's write of block 0): YES at the
+// question puts back what was kept, or finds the save complete, and every
+// sector's data is where the driver reads it.
+TEST(Altmove, AfterAFailedUndoTheRetryStartsFromWhatWasKept) {
+  struct Case {
+    const char* name;
+    // Sector writes (from 1): four moves, the record, then the undo's.
+    std::vector<int> fail; // that show a fault, and land
+    std::vector<int> lose; // that show a fault, and never reach the disk
+  };
+  const Case cases[] = {
+      {"a move, then its block again", {}, {2, 5}},
+      // The record landed: the moves were complete after all.
+      {"the record, then block 0", {5}, {6}},
+      {"the record, then block 0, both landing", {5, 6}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AstRig r(1, "YES\n");
+    r.format(0, 0);
+    r.format(3, 1);
+    listwith(r, kOld, 40);
+    ASSERT_EQ(r.put(3, 1, 1, pattern(7)), 0);
+    ASSERT_EQ(astwrite(r.st), 1);
+    ASSERT_EQ(r.restart(), 1);
+    const DriverView before = driver_view(r.img, 4, table_capacity(1));
+    r.at(3, 1, 1);
+    astadd(r.st);
+    {
+      FaultBus bus(r.st);
+      bus.fail_writes = c.fail;
+      bus.lose_writes = c.lose;
+      EXPECT_EQ(astsave(r.st), 1);
+    }
+    EXPECT_NE(r.out().find("\aCan't write AST.  Try again (YES/NO) [NO]: "), std::string::npos);
+    EXPECT_EQ(r.err().find("AST not valid"), std::string::npos);
+    EXPECT_EQ(r.st.astvalid, 1);
+    EXPECT_EQ(r.table(), sorted({kOld[0], kOld[1], kOld[2], {3, 1, 1}}));
+    EXPECT_FALSE(kept_copy(r.img));
+    const DriverView after = driver_view(r.img, 4, table_capacity(1));
+    EXPECT_EQ(after.entries, r.table());
+    EXPECT_EQ(changed_blocks(before, after, 17, 306 * 4 * 17 - 1), std::vector<int64_t>{});
+    EXPECT_EQ(altof(r, {3, 1, 1}), pattern(7));
+    for (size_t i = 0; i < kOld.size(); ++i) EXPECT_EQ(altof(r, kOld[i]), pattern(40 + int(i))) << i;
+  }
+}
+
+// A record out of order, a sector in it twice (the driver reads that one
+// from its first entry's block): read as it is, then saved as it is or
+// after an append has sorted it, every sector's data stays where the
+// driver reads it, and every listed sector gets its flag.
+TEST(Altmove, ARecordOutOfOrderOrDoubledKeepsEverySectorsDataThroughASave) {
+  const std::vector<astent> stored{{20, 0, 3}, {10, 1, 9}, {20, 0, 3}, {10, 2, 5}};
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append ? "after an append" : "saved as read");
+    AstRig r;
+    r.with_record();
+    for (const Track& t : std::vector<Track>{{20, 0}, {10, 1}, {10, 2}, {3, 1}}) {
+      r.format(int16_t(t.first), uint8_t(t.second));
+      for (uint8_t s = 0; s < 17; ++s) ASSERT_EQ(r.put(t.first, t.second, s, pattern(t.first * 4 + t.second + s)), 0);
+    }
+    r.list(stored);
+    for (int b = 1; b <= 4; ++b) ASSERT_EQ(r.put(0, 0, uint8_t(b), pattern(40 + b)), 0);
+    ASSERT_EQ(r.restart(), 1);
+    EXPECT_EQ(r.table(), stored);
+    EXPECT_EQ(r.st.astdirty, 1) << "the listed sectors are not flagged yet";
+    const DriverView before = driver_view(r.img, 4, table_capacity(1));
+    std::vector<astent> want = stored;
+    if (append) {
+      r.at(3, 1, 1);
+      astadd(r.st);
+      want = {{3, 1, 1}, {10, 1, 9}, {10, 2, 5}, {20, 0, 3}};
+      EXPECT_EQ(r.table(), want);
+    }
+    EXPECT_EQ(astsave(r.st), 1);
+    EXPECT_EQ(r.err(), "");
+    const DriverView after = driver_view(r.img, 4, table_capacity(1));
+    EXPECT_EQ(after.entries, want);
+    EXPECT_EQ(changed_blocks(before, after, 17, 306 * 4 * 17 - 1), std::vector<int64_t>{});
+    for (const astent& e : want) {
+      TrackFormat t = r.track(e.cyl, e.head);
+      const auto id = std::find_if(std::begin(t.ids), std::end(t.ids), [&](const SectorId& i) { return i.sec == e.sec; });
+      EXPECT_EQ(id->flag, 0x80) << testing::PrintToString(e);
+    }
+  }
 }
 
 // The save stopped dead before each of its writes and formats in turn,

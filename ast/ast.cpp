@@ -82,32 +82,42 @@ int16_t astcmp(const astent& a, const astent& b) {
 }
 
 void astsort(State& st) {
-  uint16_t n = astn(st);
-  for (uint16_t p = 0; p + 1 < n; ++p)
-    for (uint16_t q = p + 1; q < n; ++q)
-      if (astcmp(st.astab[p], st.astab[q]) > 0) {
-        std::swap(st.astab[p], st.astab[q]);
-        std::swap(st.astalt[p], st.astalt[q]); // an entry's data stays where it is
-      }
+  // Each entry takes its data's block along. Stable, so that of a sector
+  // listed twice (a record read from disk may hold one so) the entry that
+  // came first, whose block the driver reads, stays first; the other copy
+  // goes, since nothing reads its block.
+  const uint16_t n = astn(st);
+  std::vector<std::pair<astent, uint16_t>> v;
+  for (uint16_t k = 0; k < n; ++k) v.emplace_back(st.astab[k], st.astalt[k]);
+  auto before = [](const auto& a, const auto& b) { return astcmp(a.first, b.first) < 0; };
+  std::stable_sort(v.begin(), v.end(), before);
+  auto same = [](const auto& a, const auto& b) { return astcmp(a.first, b.first) == 0; };
+  v.erase(std::unique(v.begin(), v.end(), same), v.end());
+  for (size_t k = 0; k < v.size(); ++k) {
+    st.astab[k] = v[k].first;
+    st.astalt[k] = v[k].second;
+  }
+  st.astcnt = uint8_t(v.size());
 }
 
 void astdeltrk(State& st) {
-  uint16_t n = astn(st);
-  auto ontrk = [&](const astent& e) { return e.cyl == st.curcyl && e.head == st.curhead; };
-  uint16_t first = 0;
-  while (first < n && !ontrk(st.astab[first])) ++first;
-  if (first == n) return;
-  uint16_t end = first;
-  while (end < n && ontrk(st.astab[end])) ++end;
-  // Moving later entries down changes their places in the table, not
-  // where their data is; the table must be written (and its tracks
-  // marked) again.
-  for (uint16_t from = end; from < n; ++from) {
-    st.astab[first + (from - end)] = st.astab[from];
-    st.astalt[first + (from - end)] = st.astalt[from];
-    st.astdirty = 1;
+  // The track's entries go wherever they stand: a table read from disk
+  // need not hold them together.
+  const uint16_t n = astn(st);
+  uint16_t to = 0;
+  for (uint16_t from = 0; from < n; ++from) {
+    const astent& e = st.astab[from];
+    if (e.cyl == st.curcyl && e.head == st.curhead) continue;
+    // Moving an entry down changes its place in the table, not where its
+    // data is; the table must be written (and its tracks marked) again.
+    if (to != from) {
+      st.astab[to] = e;
+      st.astalt[to] = st.astalt[from];
+      st.astdirty = 1;
+    }
+    ++to;
   }
-  st.astcnt = uint8_t(n - (end - first));
+  st.astcnt = uint8_t(to);
 }
 
 namespace {
@@ -124,7 +134,9 @@ int publish(State& st) {
   uint8_t* const mine = st.curbuf;
   const std::vector<uint8_t> buf(mine, mine + st.secsize);
   const uint16_t dirty = st.astdirty;
-  const int ok = altpublish(st);
+  const int rc = altpublish(st);
+  if (rc < 0) altlost(st); // nobody is asked: INIT stops with its own message
+  const int ok = rc == 1;
   st.astdirty = dirty;
   std::copy(buf.begin(), buf.end(), mine);
   st.curbuf = mine;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -103,30 +104,57 @@ TEST(Astadd, FirstSectorsPastTheAlternateAreaAreTaken) {
 
 TEST(Astdeltrk, DropsOneTracksEntries) {
   struct Case {
+    std::vector<astent> table;
     astent trk;
     std::vector<astent> after;
     uint16_t dirty;
   };
-  const std::vector<astent> table{{3, 1, 1}, {5, 0, 2}, {5, 0, 9}, {7, 2, 3}};
+  const std::vector<astent> sorted{{3, 1, 1}, {5, 0, 2}, {5, 0, 9}, {7, 2, 3}};
+  // As a record read from disk may hold them: a track's entries apart.
+  const std::vector<astent> apart{{5, 0, 9}, {3, 1, 1}, {5, 0, 2}, {7, 2, 3}};
+  const std::vector<astent> apart_last{{3, 1, 1}, {5, 0, 2}, {7, 2, 3}, {5, 0, 9}};
   const Case cases[] = {
-      {{5, 0, 0}, {{3, 1, 1}, {7, 2, 3}}, 1},
+      {sorted, {5, 0, 0}, {{3, 1, 1}, {7, 2, 3}}, 1},
       // The last entries go without moving anything: nothing to mark anew.
-      {{7, 2, 0}, {{3, 1, 1}, {5, 0, 2}, {5, 0, 9}}, 0},
-      {{4, 0, 0}, table, 0},
-      {{3, 1, 0}, {{5, 0, 2}, {5, 0, 9}, {7, 2, 3}}, 1},
+      {sorted, {7, 2, 0}, {{3, 1, 1}, {5, 0, 2}, {5, 0, 9}}, 0},
+      {sorted, {4, 0, 0}, sorted, 0},
+      {sorted, {3, 1, 0}, {{5, 0, 2}, {5, 0, 9}, {7, 2, 3}}, 1},
+      {apart, {5, 0, 0}, {{3, 1, 1}, {7, 2, 3}}, 1},
+      {apart_last, {5, 0, 0}, {{3, 1, 1}, {7, 2, 3}}, 1},
+      {{{5, 0, 9}, {5, 0, 9}, {3, 1, 1}}, {5, 0, 0}, {{3, 1, 1}}, 1},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.table) + " track " + std::to_string(c.trk.cyl) + "," +
+                 std::to_string(c.trk.head));
     State st;
     st.astab.assign(16, astent{});
-    std::copy(table.begin(), table.end(), st.astab.begin());
-    st.astcnt = uint8_t(table.size());
+    std::copy(c.table.begin(), c.table.end(), st.astab.begin());
+    st.astcnt = uint8_t(c.table.size());
+    for (uint16_t k = 0; k < st.astcnt; ++k) st.astalt[k] = uint16_t(k + 1);
     st.curcyl = c.trk.cyl;
     st.curhead = c.trk.head;
     astdeltrk(st);
-    EXPECT_EQ(std::vector<astent>(st.astab.begin(), st.astab.begin() + st.astcnt), c.after)
-        << "track " << c.trk.cyl << "," << int(c.trk.head);
-    EXPECT_EQ(st.astdirty, c.dirty) << "track " << c.trk.cyl << "," << int(c.trk.head);
+    EXPECT_EQ(std::vector<astent>(st.astab.begin(), st.astab.begin() + st.astcnt), c.after);
+    EXPECT_EQ(st.astdirty, c.dirty);
+    // Each entry left takes the block that holds its data along.
+    for (uint16_t k = 0; k < st.astcnt; ++k) {
+      const auto was = std::find(c.table.begin(), c.table.end(), st.astab[k]);
+      EXPECT_EQ(st.astalt[k], was - c.table.begin() + 1) << k;
+    }
   }
+}
+
+// A table read from disk out of order, a sector in it twice: an append
+// sorts it, each entry keeping the block of its data, and of the doubled
+// sector the first entry (whose block the driver reads) stays.
+TEST(Astsort, AnUnsortedTableKeepsEachEntrysDataAndTheFirstOfADoubledSector) {
+  AstRig r(2);
+  r.list({{20, 1, 4}, {10, 2, 5}, {20, 1, 4}, {3, 1, 1}});
+  r.at(10, 2, 6);
+  astadd(r.st);
+  EXPECT_EQ(r.out(), badline(10, 2, 6) + "appended to AST\n");
+  EXPECT_EQ(r.table(), (std::vector<astent>{{3, 1, 1}, {10, 2, 5}, {10, 2, 6}, {20, 1, 4}}));
+  EXPECT_EQ(std::vector<uint16_t>(r.st.astalt, r.st.astalt + 4), (std::vector<uint16_t>{4, 2, 0, 1}));
 }
 
 TEST(Wrsec, ListedSectorGoesToItsAlternate) {

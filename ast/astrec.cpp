@@ -8,6 +8,7 @@
 
 #include "ast/ast.h"
 #include "ast/keep.h"
+#include "ast/mark.h"
 #include "config/model.h"
 #include "hdc/driveops.h"
 #include "hdc/taskfile.h"
@@ -60,24 +61,27 @@ int astparse(State& st, const uint8_t* rec) {
   st.astvalid = 0;
   st.astcnt = 0;
   st.astdisk = 0;
+  st.astrefused = astrefusal{};
   if (r16l(rec + kRecMagic) != kAstMagic) return 0;
   uint8_t cnt = rec[kRecCount];
   // More than A entries would also run past the one sector.
   if (cnt > astlim(st)) return 0;
   const drvdef& d = *st.curdrv;
+  // Taken in the stored order, which need not be sorted nor free of a
+  // sector listed twice: entry k's alternate is block k + 1 all the same,
+  // and the driver reads a doubled sector from its first entry's.
   for (uint16_t k = 0; k < cnt; ++k) {
     uint16_t off = uint16_t(kRecEntries + kRecEntrySize * k);
     st.curcyl = int16_t(r16l(rec + off));
     st.curhead = rec[off + 2];
     st.cursec = rec[off + 3];
-    if (!astsys(st)) return 0;
     astent e{st.curcyl, st.curhead, st.cursec};
-    // The table is kept sorted and on the disk, and the alternates follow
-    // the order: a record out of order, with a sector twice or beyond the
-    // drive's geometry was not written by this program, and marking its
-    // entries would flag the wrong sectors.
-    if (e.cyl < 0 || e.cyl > d.maxcyl || e.head > d.maxhead || e.sec > st.maxsec) return 0;
-    if (k > 0 && astcmp(st.astab[k - 1], e) >= 0) return 0;
+    // Marking an entry off the drive's geometry would flag another sector.
+    const bool off_drive = e.cyl < 0 || e.cyl > d.maxcyl || e.head > d.maxhead || e.sec > st.maxsec;
+    if (off_drive || !astsys(st)) {
+      st.astrefused = astrefusal{uint8_t(k + 1), !off_drive, e};
+      return 0;
+    }
     st.astab[k] = e;
     st.astalt[k] = uint16_t(k + 1);
     st.astdsk[k] = e;
@@ -98,11 +102,17 @@ int astread(State& st) {
   st.astvalid = 0;
   st.astcnt = 0;
   st.astdisk = 0;
+  st.astdirty = 0;
+  st.astrefused = astrefusal{};
   // What an interrupted change of this disk kept goes back first; the
   // table is not valid while its alternates wait.
   if (keepback(st) < 0) return 0;
   if (!rdsec0(st, st.secbuf.data())) return 0;
-  return astparse(st, st.secbuf.data());
+  if (!astparse(st, st.secbuf.data())) return 0;
+  // A listed sector whose track still lacks its flag (a marking given
+  // up) is marked at the first save.
+  if (markdue(st)) st.astdirty = 1;
+  return 1;
 }
 
 int astwrite(State& st) {

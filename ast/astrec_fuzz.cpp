@@ -6,9 +6,10 @@
 //
 // Whatever the record holds, astread must accept exactly the records a
 // careful reader accepts (magic, a count within A = min(L, 115), entries
-// on the disk, outside the alternate area, in ascending order without
-// duplicates), leave an empty table when it refuses one, and hand over a
-// table that every later operation keeps in order.
+// on the disk, outside the alternate area, in any order, a sector even
+// twice), leave an empty table when it refuses one, and hand over a
+// table that stays in order, once sorted by an append, without a sector
+// twice.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -161,7 +162,6 @@ bool expected(const Unit& u, const uint8_t* rec, std::vector<astent>* out) {
   for (int k = 0; k < n; ++k) {
     astent e = entry(rec, k);
     if (!ondisk(u.d, e) || blk(u.d, e) <= u.lim) return false;
-    if (k > 0 && !before(out->back(), e)) return false;
     out->push_back(e);
   }
   return true;
@@ -176,13 +176,28 @@ bool same(const std::vector<astent>& a, const std::vector<astent>& b) {
   return true;
 }
 
-void checktable(const State& st, const Unit& u, const char* after) {
+bool listed(const std::vector<astent>& t, const astent& e) {
+  for (const astent& x : t)
+    if (same({x}, {e})) return true;
+  return false;
+}
+
+size_t distinct(const std::vector<astent>& t) {
+  std::vector<astent> seen;
+  for (const astent& e : t)
+    if (!listed(seen, e)) seen.push_back(e);
+  return seen.size();
+}
+
+// `sorted`: the table has been sorted since it was read, which also
+// drops a sector listed twice.
+void checktable(const State& st, const Unit& u, const char* after, bool sorted) {
   check(st.astcnt <= u.a, "more entries than the table may hold", after);
   std::vector<astent> t = table(st);
   for (size_t i = 0; i < t.size(); ++i) {
     check(ondisk(u.d, t[i]), "entry outside the disk", std::string(after) + " " + show(t[i]));
     check(blk(u.d, t[i]) > u.lim, "entry in the alternate area", std::string(after) + " " + show(t[i]));
-    if (i > 0) check(before(t[i - 1], t[i]), "entries out of order", std::string(after) + " " + show(t[i]));
+    if (sorted && i > 0) check(before(t[i - 1], t[i]), "entries out of order", std::string(after) + " " + show(t[i]));
   }
 }
 
@@ -200,12 +215,13 @@ void roundtrip(State& st, const Unit& u) {
     check(rec[i] == 0, "record not zero after its entries");
   check(astparse(st, rec.data()) == 1, "own record refused");
   check(same(table(st), before_), "own record read back differently");
-  checktable(st, u, "reading back");
+  checktable(st, u, "reading back", false);
 }
 
 // Table operations on positions of the disk, four bytes each: what the
 // surface checks, BADSECTOR and FORMAT do to a table read from disk.
 void operate(State& st, const Unit& u, const Tail& t) {
+  bool sorted = false;
   const uint32_t heads = uint32_t(u.d.maxhead + 1);
   for (size_t i = 5; i + 4 <= t.n && i < 5 + 4 * 64; i += 4) {
     const uint8_t op = t.at(i);
@@ -214,15 +230,17 @@ void operate(State& st, const Unit& u, const Tail& t) {
     st.cursec = uint8_t((t.at(i + 3) / heads) % 17);
     const astent here{st.curcyl, st.curhead, st.cursec};
     std::vector<astent> was = table(st);
-    bool listed = false;
-    for (const astent& e : was) listed = listed || same({e}, {here});
-    check(astfind(st) == (listed ? 1 : 0), "astfind disagrees with the table", show(here));
+    const bool there = listed(was, here);
+    check(astfind(st) == (there ? 1 : 0), "astfind disagrees with the table", show(here));
     if (op & 1) {
       astadd(st);
       std::vector<astent> now = table(st);
-      const bool fits = !listed && was.size() < u.a && blk(u.d, here) > u.lim;
-      check(now.size() == was.size() + (fits ? 1 : 0), "astadd kept or dropped the wrong entries", show(here));
-      checktable(st, u, "astadd");
+      const bool fits = !there && was.size() < u.a && blk(u.d, here) > u.lim;
+      check(now.size() == (fits ? distinct(was) + 1 : was.size()), "astadd kept or dropped the wrong entries",
+            show(here));
+      check(!fits || listed(now, here), "astadd lost the sector it appended", show(here));
+      sorted = sorted || fits;
+      checktable(st, u, "astadd", sorted);
     } else {
       astdeltrk(st);
       size_t left = 0;
@@ -230,7 +248,7 @@ void operate(State& st, const Unit& u, const Tail& t) {
       check(st.astcnt == left, "astdeltrk removed the wrong entries", show(here));
       for (const astent& e : table(st))
         check(e.cyl != here.cyl || e.head != here.head, "astdeltrk left an entry of its track", show(e));
-      checktable(st, u, "astdeltrk");
+      checktable(st, u, "astdeltrk", sorted);
     }
   }
 }
@@ -264,7 +282,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return 0;
     }
     check(same(table(st), want), "the table differs from the record");
-    checktable(st, u, "astread");
+    checktable(st, u, "astread", false);
     if (!con.err_.empty() || !con.out_.empty()) broken("astread wrote to the console", con.err_ + con.out_);
     roundtrip(st, u);
     operate(st, u, tail);

@@ -138,10 +138,10 @@ TEST(Astread, AcceptsOrRejectsLeavingNothingBehind) {
       {"count 116 with alttrks 7", 7, true, record(0x6D3B, 116, many(115)), 0, {}},
       {"entry in the alternate area", 1, true, record(0x6D3B, 2, {{3, 1, 1}, {0, 0, 16}}), 0, {}},
       {"entry at block 0", 1, true, record(0x6D3B, 1, {{0, 0, 0}}), 0, {}},
-      // Not a record this program writes: its alternates would be
-      // reassigned, or marking would flag sectors that are not listed.
-      {"entries out of order", 1, true, record(0x6D3B, 2, {{3, 1, 1}, {0, 1, 0}}), 0, {}},
-      {"a sector twice", 1, true, record(0x6D3B, 2, {{3, 1, 1}, {3, 1, 1}}), 0, {}},
+      // Taken as stored: entry i keeps block i + 1 as its alternate.
+      {"entries out of order", 1, true, record(0x6D3B, 2, {{3, 1, 1}, {0, 1, 0}}), 1, {{3, 1, 1}, {0, 1, 0}}},
+      {"a sector twice", 1, true, record(0x6D3B, 2, {{3, 1, 1}, {3, 1, 1}}), 1, {{3, 1, 1}, {3, 1, 1}}},
+      // Marking an entry off the drive would flag another sector.
       {"cylinder past maxcyl", 1, true, record(0x6D3B, 2, {{3, 1, 1}, {306, 0, 0}}), 0, {}},
       {"negative cylinder", 1, true, record(0x6D3B, 1, {{-1, 0, 0}}), 0, {}},
       {"head past maxhead", 1, true, record(0x6D3B, 1, {{3, 4, 1}}), 0, {}},

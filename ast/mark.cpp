@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "ast/altmove.h"
 #include "ast/ast.h"
@@ -138,14 +139,23 @@ int marktrk(State& st) {
   return 1;
 }
 
+// Whether an entry before k lies on entry k's track: a table read from
+// disk need not hold a track's entries together.
+static bool seen(const State& st, uint16_t k) {
+  for (uint16_t j = 0; j < k; ++j)
+    if (st.astab[j].cyl == st.astab[k].cyl && st.astab[j].head == st.astab[k].head) return true;
+  return false;
+}
+
 int markbad(State& st) {
   if (!unitrestore(st, 1)) return 0;
   uint16_t n = astn(st);
-  for (uint16_t i = 0; i < n;) {
+  for (uint16_t i = 0; i < n; ++i) {
+    if (seen(st, i)) continue; // marked with the entry that came first
     st.curcyl = st.astab[i].cyl;
     st.curhead = st.astab[i].head;
-    const uint16_t first = i;
-    while (i < n && st.astab[i].cyl == st.curcyl && st.astab[i].head == st.curhead) ++i;
+    uint8_t nlisted = 0; // a sector listed twice counts once
+    for (uint8_t s = 0; s <= st.maxsec; ++s) nlisted += listed(st, s) ? 1 : 0;
 
     // A kept track may have lost its format: use the interleave measured
     // before it was changed.
@@ -153,7 +163,7 @@ int markbad(State& st) {
     int16_t f = k ? k->ilv : 0;
     // A track whose every sector is listed has no pair left to measure and
     // no data to keep: it gets the interleave FORMAT lays down.
-    if (f <= 0 && i - first > st.maxsec) f = st.skew;
+    if (f <= 0 && nlisted > st.maxsec) f = st.skew;
     if (f <= 0) {
       seektrk(st);
       f = ilvmeas(st);
@@ -171,19 +181,52 @@ int markbad(State& st) {
   return 1;
 }
 
+int markdue(State& st) {
+  std::vector<uint8_t> buf(st.secsize);
+  uint8_t* const was = st.curbuf;
+  const uint16_t err = st.hderrno;
+  int due = 0;
+  for (uint16_t k = 0; k < astn(st) && !due; ++k) {
+    st.curcyl = st.astab[k].cyl;
+    st.curhead = st.astab[k].head;
+    st.cursec = st.astab[k].sec;
+    st.curbuf = buf.data();
+    const uint16_t rc = hdread(st);
+    // A drive that stopped answering tells nothing more, and each further
+    // read would wait out its time-out.
+    if (rc & kFatal) break;
+    due = rc != kErrBadBlock && rc != kErrNotFound;
+  }
+  st.curbuf = was;
+  st.hderrno = err;
+  return due;
+}
+
 int astsave(State& st) {
   keepscope scope(st);
   // The record goes first: once it is written its sectors are served from
   // their alternates, flagged or not.
   const bool mark = st.astdirty && astn(st) > 0;
-  while (!altpublish(st))
-    // A table made not valid by a failed save is never written.
-    if (!st.astvalid || !yesno(st, "\aCan't write AST.  Try again (YES/NO)")) return 0;
+  const uint8_t cnt = st.astcnt;
+  for (int rc = altpublish(st); rc != 1; rc = rc < 0 ? altresume(st, cnt) : altpublish(st)) {
+    // A table not valid before the save, or made so by what the retry
+    // found, is never written.
+    if (rc == 0 && !st.astvalid) return 0;
+    if (!yesno(st, "\aCan't write AST.  Try again (YES/NO)")) {
+      if (rc < 0) altlost(st);
+      return 0;
+    }
+  }
   if (!mark) return 1;
   for (;;) {
     outf(st, "Marking sectors found in AST\n");
-    // Giving up leaves only the tracks not yet marked without their flags.
-    if (markbad(st) || !yesno(st, "\aCan't mark bad blocks. Try again (YES/NO)")) return 1;
+    if (markbad(st)) return 1;
+    if (!yesno(st, "\aCan't mark bad blocks. Try again (YES/NO)")) {
+      // Given up: the table is written, and the tracks not yet marked
+      // are marked at the next save.
+      st.astdirty = 1;
+      return 1;
+    }
   }
 }
 

@@ -8,6 +8,11 @@
 namespace rz {
 
 int astsave(State& st);
+// 1 when a listed sector's ID reads without its bad-block flag, so that
+// the table's tracks are due to be marked. A read of a flagged sector
+// stops at the ID with "Bad block detect"; one that finds no ID tells
+// nothing. Leaves the position registers at the last sector read.
+int markdue(State& st);
 int markbad(State& st);
 int marktrk(State& st);
 int16_t ilvmeas(State& st);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -181,7 +183,7 @@ TEST(Markbad, UncorrectableSectorStopsBeforeTheTrackChanges) {
   EXPECT_EQ(bus.formats, (std::vector<Track>{{20, 1}}));
   EXPECT_EQ(r.out(), std::string(kMarking) + kMarkAgain);
   EXPECT_EQ(r.err().rfind("\aUncorrectable data error\n", 0), 0u);
-  EXPECT_EQ(r.st.astdirty, 0);
+  EXPECT_EQ(r.st.astdirty, 1) << "the tracks not marked are due at the next save";
   EXPECT_EQ(read_block(r.img, 0)[51], 3);
   expect_marked(r, 20, 1, l, {3});
   TrackFormat t = r.track(30, 2);
@@ -222,6 +224,127 @@ TEST(Markbad, NoInterleaveToBeFound) {
   EXPECT_EQ(r.err(), "\aCan't calculate skew\n");
   EXPECT_EQ(read_block(r.img, 0)[51], 1);
   expect_untouched(r, 25, 1, l);
+}
+
+// Formats a track with interleave 7, the listed sectors flagged as a
+// marking leaves them.
+void flagtrk(AstRig& r, int16_t cyl, uint8_t head, const std::vector<uint8_t>& flagged) {
+  const Layout l = ilvlayout(7);
+  for (int k = 0; k < 17; ++k) {
+    const bool bad = std::find(flagged.begin(), flagged.end(), l[k]) != flagged.end();
+    r.st.ilvtab[k] = {uint8_t(bad ? 0x80 : 0x00), l[k]};
+  }
+  r.at(cyl, head, 0);
+  ASSERT_EQ(hdfmttrk(r.st), 0);
+}
+
+// What the controller tells of a listed sector's flag: "Bad block detect"
+// for a flagged ID; a read that reaches the data (whatever becomes of it)
+// for an ID without the flag; nothing when the ID is not found.
+TEST(Markdue, ALookAtEachListedSectorsId) {
+  struct Case {
+    const char* name;
+    std::function<void(AstRig&)> disk;
+    std::vector<astent> table;
+    int due;
+  };
+  const astent a{20, 1, 3}, b{30, 2, 8};
+  const auto flagged = [&](AstRig& r) { flagtrk(r, 20, 1, {3}), flagtrk(r, 30, 2, {8}); };
+  const Case cases[] = {
+      {"every ID flagged", flagged, {a, b}, 0},
+      {"the second not flagged", [&](AstRig& r) { flagtrk(r, 20, 1, {3}), flagtrk(r, 30, 2, {}); }, {a, b}, 1},
+      {"not flagged, unreadable",
+       [&](AstRig& r) { flagtrk(r, 20, 1, {}), r.defect(20, 1, 3, DefectKind::uncorrectable); }, {a}, 1},
+      {"not flagged, corrected", [&](AstRig& r) { flagtrk(r, 20, 1, {}), r.defect(20, 1, 3, DefectKind::correctable); },
+       {a}, 1},
+      {"not flagged, no data mark", [&](AstRig& r) { flagtrk(r, 20, 1, {}), r.defect(20, 1, 3, DefectKind::no_dam); },
+       {a}, 1},
+      // A marking could not do better: nothing is due.
+      {"its ID not found", [&](AstRig& r) { flagtrk(r, 20, 1, {}), r.defect(20, 1, 3, DefectKind::no_id); }, {a}, 0},
+      {"its track unformatted", [](AstRig&) {}, {a}, 0},
+      {"an empty table", flagged, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AstRig r;
+    c.disk(r);
+    r.list(c.table);
+    std::vector<uint8_t> mine(512);
+    r.st.curbuf = mine.data();
+    r.st.hderrno = 0;
+    EXPECT_EQ(markdue(r.st), c.due);
+    EXPECT_EQ(r.st.curbuf, mine.data());
+    EXPECT_EQ(r.st.hderrno, 0);
+    EXPECT_EQ(r.out() + r.err(), "");
+  }
+}
+
+// The tracks that a given-up marking left without their flags are marked
+// at the next save of the session, or at the first save of the next
+// session, which finds them when it reads the table; once all are
+// marked, a later session has nothing to mark.
+TEST(Astsave, TracksLeftUnmarkedAreMarkedAtTheNextSave) {
+  for (bool next_session : {false, true}) {
+    SCOPED_TRACE(next_session ? "next session" : "same session");
+    AstRig r(1, "NO\n");
+    r.with_record();
+    const Layout l = ilvlayout(7);
+    filltrk(r, 20, 1, l);
+    filltrk(r, 30, 2, l);
+    filltrk(r, 40, 3, l);
+    r.defect(30, 2, 12, DefectKind::uncorrectable); // not listed: (30,2) cannot be marked
+    r.list({{20, 1, 3}, {30, 2, 4}, {40, 3, 5}});
+    r.st.astdirty = 1;
+    EXPECT_EQ(astsave(r.st), 1);
+    EXPECT_EQ(r.out(), std::string(kMarking) + kMarkAgain);
+    r.err();
+    r.defect(30, 2, 12, DefectKind::none);
+    if (next_session) {
+      ASSERT_EQ(r.restart(), 1);
+      EXPECT_EQ(r.st.astdirty, 1);
+    }
+    {
+      FaultBus bus(r.st);
+      EXPECT_EQ(astsave(r.st), 1);
+      EXPECT_EQ(bus.formats, (std::vector<Track>{{20, 1}, {30, 2}, {40, 3}}));
+    }
+    EXPECT_EQ(r.out(), kMarking);
+    EXPECT_EQ(r.err(), "");
+    expect_marked(r, 20, 1, l, {3});
+    expect_marked(r, 30, 2, l, {4});
+    expect_marked(r, 40, 3, l, {5});
+
+    ASSERT_EQ(r.restart(), 1);
+    EXPECT_EQ(r.st.astdirty, 0);
+    EXPECT_EQ(astsave(r.st), 1);
+    EXPECT_EQ(r.out(), "");
+  }
+}
+
+// A table read from disk need not be sorted: each track is marked once,
+// with every entry of it wherever it stands, and a sector listed twice
+// counts once (nine sectors each twice leave pairs to measure).
+TEST(Markbad, ATableOutOfOrderMarksEachTrackOnce) {
+  AstRig r(2);
+  r.with_record();
+  const Layout l3 = ilvlayout(3), l7 = ilvlayout(7);
+  filltrk(r, 20, 1, l7);
+  filltrk(r, 12, 0, l3);
+  std::vector<astent> table{{20, 1, 9}, {12, 0, 5}};
+  std::vector<uint8_t> on12;
+  for (uint8_t s = 0; s < 9; ++s) {
+    table.push_back({12, 0, s});
+    table.push_back({12, 0, s});
+    on12.push_back(s);
+  }
+  table.push_back({20, 1, 3});
+  r.list(table);
+  FaultBus bus(r.st);
+  EXPECT_EQ(markbad(r.st), 1);
+  EXPECT_EQ(bus.formats, (std::vector<Track>{{20, 1}, {12, 0}}));
+  EXPECT_EQ(r.err(), "");
+  expect_marked(r, 20, 1, l7, {3, 9});
+  expect_marked(r, 12, 0, l3, on12);
 }
 
 TEST(Astsave, MarksOnlyWhenDirtyAndNotEmpty) {
@@ -331,7 +454,7 @@ TEST(Astsave, RetryAfterAFailedFormatOrWriteBackKeepsTheData) {
     }
     EXPECT_EQ(r.err().rfind("\aWrite fault error\n", 0), 0u);
     EXPECT_TRUE(r.st.trkkeep.empty());
-    EXPECT_EQ(r.st.astdirty, 0);
+    EXPECT_EQ(r.st.astdirty, c.result ? 0 : 1);
     EXPECT_EQ(read_block(r.img, 0)[51], 3);
     expect_marked(r, 20, 1, l7, {3});
     if (!c.result) {

@@ -52,6 +52,14 @@ struct astent {
   uint8_t sec = 0;
 };
 
+// The entry of a record in block 0 that made the table not valid: DISPLAY
+// says which.
+struct astrefusal {
+  uint8_t entry = 0;    // from 1; 0 when no entry was refused
+  bool inalt = false;   // it lies in the alternate area, else off the drive
+  astent at;
+};
+
 // One entry of the interleave table sent with the format command.
 struct ilvent {
   uint8_t flag = 0; // 0x00 good, 0x80 bad
@@ -120,6 +128,7 @@ struct Progvars {
   uint8_t astdisk = 0; // entries of the record on disk: blocks 1 to astdisk are theirs
   astent astdsk[kAstRecMaxEntries] = {}; // those entries, in the record's order
   std::vector<trkimg> trkkeep; // tracks that the marking must not lose on a retry
+  astrefusal astrefused;       // why the last record read was refused
 
   // Controller results and register values.
   uint16_t hderrno = 0; // bit 15 marks a fatal code

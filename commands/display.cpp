@@ -43,6 +43,10 @@ void showunit(State& st, int16_t i, const ludef& lu) {
 void showast(State& st) {
   if (!st.astvalid) {
     outf(st, "AST is not valid\n");
+    const astrefusal& r = st.astrefused;
+    if (r.entry)
+      errf(st, "\aEntry %d of the AST in block 0 (Cyl %d, Head %d, Sector %d) %s\n", r.entry, r.at.cyl, r.at.head,
+           r.at.sec, r.inalt ? "lies in the alternate area" : "is not a sector of this drive");
     return;
   }
   if (st.astcnt == 0) {

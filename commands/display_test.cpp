@@ -97,6 +97,48 @@ TEST(Display, FiguresKeepTheirWidths) {
   }
 }
 
+// The table as a record in block 0 holds it, shown in its stored order;
+// a record refused for an entry names the entry on the error stream.
+TEST(Display, ShowsARecordAsStoredOrTheEntryThatMadeItNotValid) {
+  struct Case {
+    const char* name;
+    std::vector<astent> stored;
+    const char* out; // the AST section
+    const char* err;
+  };
+  const char* const head =
+      "Alternate Sector Table:\n\n"
+      "Entry\tCyl\tHead\tSector\n"
+      "-----\t---\t----\t------\n";
+  const Case cases[] = {
+      {"out of order", {{12, 0, 7}, {5, 1, 3}}, "1\t12\t0\t7\n2\t5\t1\t3\n", ""},
+      {"a sector twice", {{12, 0, 7}, {5, 1, 3}, {12, 0, 7}}, "1\t12\t0\t7\n2\t5\t1\t3\n3\t12\t0\t7\n", ""},
+      {"off the drive", {{5, 1, 3}, {20, 0, 0}}, nullptr,
+       "\aEntry 2 of the AST in block 0 (Cyl 20, Head 0, Sector 0) is not a sector of this drive\n"},
+      {"in the alternate area", {{0, 0, 5}}, nullptr,
+       "\aEntry 1 of the AST in block 0 (Cyl 0, Head 0, Sector 5) lies in the alternate area\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandRig r;
+    r.start();
+    r.prepare(true);
+    std::vector<uint8_t> rec(512, 0);
+    rec[0] = 0x3B, rec[1] = 0x6D, rec[51] = uint8_t(c.stored.size());
+    for (size_t k = 0; k < c.stored.size(); ++k) {
+      rec[52 + 4 * k] = uint8_t(c.stored[k].cyl), rec[53 + 4 * k] = uint8_t(c.stored[k].cyl >> 8);
+      rec[54 + 4 * k] = c.stored[k].head, rec[55 + 4 * k] = c.stored[k].sec;
+    }
+    r.st.curcyl = 0, r.st.curhead = 0, r.st.cursec = 0, r.st.curbuf = rec.data();
+    ASSERT_EQ(hdwrite(r.st), 0);
+    astread(r.st);
+    r.say("");
+    r.cmd(dodisplay);
+    EXPECT_THAT(r.out(), EndsWith(c.out ? std::string("\n\n") + head + c.out : std::string("\n\nAST is not valid\n")));
+    EXPECT_EQ(r.err(), c.err);
+  }
+}
+
 // Fills sector (c,h,s) through the controller.
 void fill(CommandRig& r, int16_t c, uint8_t h, uint8_t s, uint8_t byte) {
   std::memset(r.st.secbuf.data(), byte, 512);

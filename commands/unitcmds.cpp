@@ -53,6 +53,7 @@ void dochange(State& st, int16_t, char**) {
       st.astcnt = 0;
       st.astdisk = 0;
       st.astvalid = 0;
+      st.astrefused = astrefusal{};
       errf(st, "\aDrive not ready - AST not valid\n");
       return;
     }

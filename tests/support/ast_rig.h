@@ -58,7 +58,8 @@ struct Killed {};
 // Sits between the program and the emulated controller: records the
 // tracks formatted, and can make one format or one sector write look as if
 // the drive faulted (the controller did the work; the status says write
-// fault until the next task-file load), or stop the program dead before
+// fault until the next task-file load; or the write never reached it),
+// or stop the program dead before
 // its N-th write or format command reaches the controller.
 class FaultBus : public PortBus {
  public:
@@ -92,6 +93,13 @@ class FaultBus : public PortBus {
         throw Killed{};
       }
     }
+    if (port == st_.hpcsr && v == 0x30) {
+      ++nwrite;
+      losing_ = std::count(lose_writes.begin(), lose_writes.end(), nwrite) > 0;
+      faulting_ = losing_ || nwrite == fail_write || std::count(fail_writes.begin(), fail_writes.end(), nwrite) > 0;
+    }
+    if (port != st_.hpdat) losing_ = losing_ && port == st_.hpcsr && v == 0x30;
+    if (losing_) return; // neither the command nor its data reach the controller
     inner_.out(port, v);
     if (port != st_.hpcsr) return;
     if (v == 0x50) {
@@ -100,12 +108,13 @@ class FaultBus : public PortBus {
       garbling_ = faulting_ && garble;
       ndata_ = 0;
     }
-    if (v == 0x30) faulting_ = ++nwrite == fail_write;
   }
 
   std::vector<Track> formats; // every format command, in order
   int fail_format = 0;        // the format (from 1) that shows a fault
   int fail_write = 0;         // the sector write (from 1) that shows a fault
+  std::vector<int> fail_writes; // more sector writes (from 1) that show one
+  std::vector<int> lose_writes; // sector writes (from 1) that show a fault and never reach the disk
   bool garble = false;        // the failing format also lays down wrong IDs
   int kill_at = 0;            // the write or format (from 1) never sent
   int nchange = 0;            // writes and formats sent or stopped so far
@@ -123,7 +132,7 @@ class FaultBus : public PortBus {
  private:
   State& st_;
   PortBus& inner_;
-  bool faulting_ = false, garbling_ = false, tearing_ = false;
+  bool faulting_ = false, garbling_ = false, tearing_ = false, losing_ = false;
   int ndata_ = 0;
   uint8_t cl_ = 0, ch_ = 0, sdh_ = 0, sec_ = 0;
   Cut cut_{};
