@@ -15,6 +15,7 @@
 #include "hdc/ilv.h"
 #include "hdc/taskfile.h"
 #include "base/conutil.h"
+#include "base/script.h"
 
 namespace rz {
 
@@ -178,12 +179,12 @@ int astsave(State& st) {
   const bool mark = st.astdirty && astn(st) > 0;
   while (!altpublish(st))
     // A table made not valid by a failed save is never written.
-    if (!st.astvalid || !yesno(st, "\aCan't write AST.  Try again (YES/NO)")) return 0;
+    if (!st.astvalid || !yesnou(st, "\aCan't write AST.  Try again (YES/NO)")) return 0;
   if (!mark) return 1;
   for (;;) {
     outf(st, "Marking sectors found in AST\n");
     // Giving up leaves only the tracks not yet marked without their flags.
-    if (markbad(st) || !yesno(st, "\aCan't mark bad blocks. Try again (YES/NO)")) return 1;
+    if (markbad(st) || !yesnou(st, "\aCan't mark bad blocks. Try again (YES/NO)")) return 1;
   }
 }
 
