@@ -358,7 +358,7 @@ TEST(Altmove, AFailedUndoLeavesBlockZeroAndTheCopyForTheNextStart) {
 
   r.defect(0, 0, 2, DefectKind::none);
   EXPECT_EQ(r.restart(), 1);
-  EXPECT_EQ(r.err(), "Put back 4 alternate sectors of unit 0 moved by an interrupted save of the AST\n");
+  EXPECT_EQ(r.err(), "Put back 4 alternate sectors of unit 0, moved by a save of the AST that was interrupted or failed\n");
   EXPECT_EQ(r.table(), kOld);
   for (size_t i = 0; i < kOld.size(); ++i) EXPECT_EQ(altof(r, kOld[i]), pattern(40 + int(i))) << i;
   EXPECT_FALSE(kept_copy(r.img));

@@ -17,6 +17,7 @@
 #include "platform/keep_store.h"
 #include "platform/le.h"
 #include "base/conutil.h"
+#include "base/notes.h"
 
 namespace rz {
 
@@ -63,7 +64,7 @@ int setaside(State& st, const char* what) {
     errf(st, "\aCan't set aside the copy kept beside the disk of unit %d: %s\n", int(st.curunit), why.c_str());
     return 0;
   }
-  errf(st, "Set aside the copy kept beside the disk of unit %d as %s: %s\n", int(st.curunit), where.c_str(), what);
+  notef(st, "Set aside the copy kept beside the disk of unit %d as %s: %s\n", int(st.curunit), where.c_str(), what);
   return 1;
 }
 
@@ -145,8 +146,10 @@ int altsback(State& st, const std::vector<uint8_t>& b) {
     }
   }
   keepdrop(st);
-  errf(st, "Put back %u alternate sectors of unit %d moved by an interrupted save of the AST\n", unsigned(n),
-       int(st.curunit));
+  // The copy outlives a save that gave up as well as one that was cut off:
+  // which of the two it was is not known here.
+  notef(st, "Put back %u alternate %s of unit %d, moved by a save of the AST that was interrupted or failed\n",
+        unsigned(n), n == 1 ? "sector" : "sectors", int(st.curunit));
   return 1;
 }
 
@@ -235,8 +238,8 @@ int trackback(State& st, const std::vector<uint8_t>& b) {
     if (hdwrite(st)) return fail();
   }
   keepdrop(st);
-  errf(st, "Put back cylinder %d, head %d of unit %d from an interrupted bad block marking\n", int(cyl), int(head),
-       int(st.curunit));
+  notef(st, "Put back cylinder %d, head %d of unit %d, left by a bad block marking that was interrupted or failed\n",
+        int(cyl), int(head), int(st.curunit));
   return 1;
 }
 

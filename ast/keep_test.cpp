@@ -54,7 +54,7 @@ TEST(Keeptrk, ANextStartPutsBackOnlyWhatTheInterruptionLeftUndone) {
     int newer = -1;     // a sector written since, which keeps its data
   };
   const Layout l = ilvlayout(7);
-  const std::string back = "Put back cylinder 20, head 1 of unit 0 from an interrupted bad block marking\n";
+  const std::string back = "Put back cylinder 20, head 1 of unit 0, left by a bad block marking that was interrupted or failed\n";
   const Case cases[] = {
       {"stopped before the format, or after the write-back", [](AstRig&) {}, "", false},
       {"stopped after the format", [&](AstRig& r) { r.format(20, 1, l); }, back, false},

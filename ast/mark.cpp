@@ -16,6 +16,7 @@
 #include "hdc/ilv.h"
 #include "hdc/taskfile.h"
 #include "base/conutil.h"
+#include "base/script.h"
 
 namespace rz {
 
@@ -212,7 +213,7 @@ int astsave(State& st) {
     // A table not valid before the save, or made so by what the retry
     // found, is never written.
     if (rc == 0 && !st.astvalid) return 0;
-    if (!yesno(st, "\aCan't write AST.  Try again (YES/NO)")) {
+    if (!yesnou(st, "\aCan't write AST.  Try again (YES/NO)")) {
       if (rc < 0) altlost(st);
       return 0;
     }
@@ -221,7 +222,7 @@ int astsave(State& st) {
   for (;;) {
     outf(st, "Marking sectors found in AST\n");
     if (markbad(st)) return 1;
-    if (!yesno(st, "\aCan't mark bad blocks. Try again (YES/NO)")) {
+    if (!yesnou(st, "\aCan't mark bad blocks. Try again (YES/NO)")) {
       // Given up: the table is written, and the tracks not yet marked
       // are marked at the next save.
       st.astdirty = 1;

@@ -461,7 +461,7 @@ TEST(Astsave, RetryAfterAFailedFormatOrWriteBackKeepsTheData) {
       EXPECT_EQ(r.out(), std::string(kMarking) + kMarkAgain);
       r.err();
       EXPECT_EQ(astread(r.st), 1);
-      EXPECT_EQ(r.err(), "Put back cylinder 30, head 2 of unit 0 from an interrupted bad block marking\n");
+      EXPECT_EQ(r.err(), "Put back cylinder 30, head 2 of unit 0, left by a bad block marking that was interrupted or failed\n");
     } else {
       EXPECT_EQ(r.out(), std::string(kMarking) + kMarkAgain + kMarking);
     }

@@ -10,6 +10,7 @@
 #include "platform/brk.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "base/script.h"
 #include "base/unwind.h"
 
 namespace rz {
@@ -60,7 +61,16 @@ void brkpoll(State& st) {
   }
 }
 
-void chkbrk(State& st) { brkpoll(st); }
+namespace {
+// The poll of every console call but a write to standard error, which
+// lets an error report finish before a stop under --strict is taken.
+void conpoll(State& st) {
+  brkpoll(st);
+  scriptpoll(st, false);
+}
+} // namespace
+
+void chkbrk(State& st) { conpoll(st); }
 
 void cmdabort(State& st, const char* message) {
   errf(st, "\a%s\n", message);
@@ -72,7 +82,7 @@ void outf(State& st, const char* fmt, ...) {
   va_start(ap, fmt);
   std::string text = vformat(fmt, ap);
   va_end(ap);
-  brkpoll(st);
+  conpoll(st);
   st.con->out(text);
 }
 
@@ -83,15 +93,17 @@ void errf(State& st, const char* fmt, ...) {
   va_end(ap);
   brkpoll(st);
   st.con->err(text);
+  scripterr(st, text);
 }
 
 void outch(State& st, char c) {
-  brkpoll(st);
+  conpoll(st);
   st.con->out(std::string_view(&c, 1));
 }
 
 char* getline(State& st, char* buf, uint16_t n) {
   if (n == 0) return nullptr;
+  scriptpoll(st, true);
   if (st.conend) {
     buf[0] = '\0';
     return nullptr;
@@ -119,6 +131,7 @@ char* getline(State& st, char* buf, uint16_t n) {
   // A text-mode line end may be CR LF; the CR belongs to the line end.
   if (ended && len > 0 && buf[len - 1] == '\r') --len;
   buf[len] = '\0';
+  if (ended || len > 0) scriptecho(st, buf, len);
   char* text = const_cast<char*>(skipws(buf));
   return *text ? text : nullptr;
 }
@@ -232,7 +245,7 @@ void nomem(State& st) {
 }
 
 void clrscr(State& st) {
-  brkpoll(st);
+  conpoll(st);
   // Only a terminal has a screen to clear; a transcript gets nothing.
   if (st.con->is_tty()) st.con->out("\x1b[H\x1b[2J");
 }

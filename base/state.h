@@ -153,6 +153,31 @@ struct Progvars {
   // Console input.
   bool conend = false;   // standard input has ended; later reads give no line
   char ansbuf[130] = {}; // prompt's answer buffer, shared by every prompt
+
+  // A scripted session under --strict (base/script.h): how far it is from
+  // its stop, and the first error message not yet stopped at.
+  uint8_t strictstep = 0;
+  std::string stricterr;
+  // Lines for the operator that set-up holds until its last clear screen
+  // (base/notes.h).
+  bool holdnotes = false;
+  std::vector<std::string> notes;
+};
+
+// How the dialogue meets a script, from the command line: answers echoed
+// after their prompts, the end at the first question or error message a
+// script cannot have planned for, progress as whole lines.
+struct Scripting {
+  bool echo = false;
+  bool strict = false;
+  bool lines = false; // honoured only when standard output is no terminal
+};
+
+// What the drive of a unit holds, as the operator reads it off the disk's
+// label: the image's name and size.
+struct DiskShape {
+  std::string name;
+  int cylinders = 0, heads = 0;
 };
 
 struct State : Progvars {
@@ -167,6 +192,9 @@ struct State : Progvars {
   // The operator's hands: called when the cartridge change prompt of
   // CHANGE has been answered, with the current unit.
   std::function<void(uint8_t unit)> change_cartridge;
+  // What is in a unit's drive; false for an empty drive. Unset: not known.
+  std::function<bool(uint8_t unit, DiskShape* shape)> disk_shape;
+  Scripting script;
 
   // Back to the initial value of every program-wide variable; the
   // machine under the program stays wired.

@@ -23,8 +23,8 @@ constexpr uint8_t kPatterns[4] = {0x6C, 0xD8, 0x36, 0x1B};
 // sector in place (no redirection to alternates). A failure on a sector
 // not yet listed is offered to the AST, reported (a fatal code ends the
 // command) and counted in *fails.
-void walk(State& st, int16_t lun, bool write, int* fails) {
-  trkfirst(st, lun);
+void walk(State& st, const Progress& p, bool write, int* fails) {
+  trkfirst(st, p);
   do {
     chkbrk(st);
     st.curbuf = st.secbuf.data();
@@ -39,27 +39,25 @@ void walk(State& st, int16_t lun, bool write, int* fails) {
       }
       st.curbuf += st.secsize;
     }
-  } while (trknext(st, lun));
+  } while (trknext(st, p));
 }
 
 } // namespace
 
-void cylmsg(State& st) { outf(st, "\rCyl:%4d", st.curcyl); }
-
 void rdrange(State& st, int16_t lun) {
   int fails = 0;
   gldlims(st, lun);
-  walk(st, lun, false, &fails);
+  walk(st, Progress{"RDCHK", lun}, false, &fails);
 }
 
 int wrrange(State& st, int16_t lun) {
   int fails = 0;
   gldlims(st, lun);
   for (int p = 1; p <= 4; ++p) {
-    if (lun >= 0) outf(st, "\rChecking pattern # %d\n", p);
+    passmsg(st, Progress{"WRTCHK", lun, p});
     std::memset(st.secbuf.data(), kPatterns[p - 1], st.secbuf.size());
-    walk(st, lun, true, &fails);
-    walk(st, lun, false, &fails);
+    walk(st, Progress{"WRTCHK", lun, p, true}, true, &fails);
+    walk(st, Progress{"WRTCHK", lun, p, false}, false, &fails);
   }
   return fails == 0;
 }

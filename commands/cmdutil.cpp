@@ -43,18 +43,18 @@ uint8_t lunitgo(State& st, int16_t count, char** words, bool ask) {
   return set;
 }
 
-void trkfirst(State& st, int16_t lun) {
+void trkfirst(State& st, const Progress& p) {
   st.curcyl = static_cast<int16_t>(st.firstcyl);
   st.curhead = static_cast<uint8_t>(st.firsthead);
-  if (lun >= 0) cylmsg(st);
+  cylmsg(st, p);
 }
 
-bool trknext(State& st, int16_t lun) {
+bool trknext(State& st, const Progress& p) {
   if (st.curcyl >= st.lastcyl && st.curhead >= st.lasthead) return false;
   if (++st.curhead > st.curdrv->maxhead) {
     st.curhead = 0;
     ++st.curcyl;
-    if (lun >= 0) cylmsg(st);
+    cylmsg(st, p);
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/state.h"
+#include "commands/progress.h"
 
 namespace rz {
 
@@ -21,10 +22,9 @@ uint8_t lunitgo(State& st, int16_t count, char** words, bool ask);
 
 // The track walk of FORMAT and the surface checks over the range gldlims
 // left: trkfirst puts the position registers on its first track, trknext
-// steps head, then cylinder, and gives false after the last track. For a
-// logical unit (not the alternate area, -1) the "Cyl:" line is printed at
-// the start and at each new cylinder.
-void trkfirst(State& st, int16_t lun);
-bool trknext(State& st, int16_t lun);
+// steps head, then cylinder, and gives false after the last track. The
+// progress is shown at the start and at each new cylinder.
+void trkfirst(State& st, const Progress& p);
+bool trknext(State& st, const Progress& p);
 
 } // namespace rz

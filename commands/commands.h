@@ -23,7 +23,6 @@ int fmtrange(State& st, int16_t lun);
 int astclear(State& st);
 void rdrange(State& st, int16_t lun);
 int wrrange(State& st, int16_t lun);
-void cylmsg(State& st);
 int wrboot(State& st, drvdef* d, ludef* lu);
 void wrfat(State& st, int16_t fatblks, uint8_t mtype);
 void wrdir(State& st, int16_t dirblks, const char* label);

@@ -15,7 +15,8 @@ int fmtrange(State& st, int16_t lun) {
   gldlims(st, lun);
   mkilv(st, st.skew);
   // The alternate area is formatted without progress output.
-  trkfirst(st, lun);
+  const Progress p{"FORMAT", lun};
+  trkfirst(st, p);
   do {
     chkbrk(st);
     if (hdfmttrk(st) != 0) {
@@ -25,7 +26,7 @@ int fmtrange(State& st, int16_t lun) {
     }
     // The track's sectors now carry fresh, unflagged IDs.
     astdeltrk(st);
-  } while (trknext(st, lun));
+  } while (trknext(st, p));
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "commands/commands.h"
 #include "hdc/driveops.h"
 #include "base/conutil.h"
+#include "base/script.h"
 
 namespace rz {
 
@@ -41,9 +42,13 @@ void doskew(State& st, int16_t count, char** words) {
 }
 
 void dochange(State& st, int16_t, char**) {
-  for (;;) {
-    const char* ans = prompt(st, "Install new cartridge, hit ENTER when done", 10, nullptr);
-    bool eof = ans == nullptr && ateof(st);
+  constexpr const char* kAsk = "Install new cartridge, hit ENTER when done";
+  // The first request is part of CHANGE; one more comes only when the
+  // drive is still not ready, which a script cannot know beforehand.
+  for (bool again = false;; again = true) {
+    bool declined = again && unplanned(st, kAsk, nullptr);
+    const char* ans = declined ? nullptr : prompt(st, kAsk, 10, nullptr);
+    bool eof = declined || (ans == nullptr && ateof(st));
     // Unanswered at end of input: no cartridge is swapped.
     if (!eof && st.change_cartridge) st.change_cartridge(st.curunit);
     if (hdready(st)) break;

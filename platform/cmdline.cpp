@@ -1,5 +1,6 @@
-// The program's command line: which images sit in the drives and where
-// the controller answers. The dialogue itself takes no options.
+// The program's command line: which images sit in the drives, where the
+// controller answers, and how the dialogue meets a script. The dialogue's
+// questions themselves take no options.
 #include <cstdio>
 
 #include <CLI/CLI.hpp>
@@ -15,6 +16,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: rivuzaz [--disk0 IMAGE[,IMAGE...]] [--disk1 IMAGE[,IMAGE...]] [--base HEX]\n"
     "               [--real-timing] [--disk-time]\n"
+    "               [--echo] [--strict] [--progress=counter|lines]\n"
     "       rivuzaz -h|--help | -V|--version\n"
     "\n"
     "Prepares MFM hard disks behind an emulated task-file controller.\n"
@@ -28,6 +30,14 @@ constexpr const char* kUsage =
     "                            counted in status reads of 50 us each\n"
     "  --disk-time               at the end, the time the real drive would have\n"
     "                            spent on the session's work\n"
+    "  --echo                    write each answer read after its prompt\n"
+    "  --strict                  stop, with status 4, at the first question a\n"
+    "                            script cannot plan for (a retry, another\n"
+    "                            cartridge, going on after a failed restore)\n"
+    "                            or the first error message\n"
+    "  --progress=counter|lines  lines: progress of FORMAT, RDCHK and WRTCHK as\n"
+    "                            whole lines when standard output is no\n"
+    "                            terminal (default: counter)\n"
     "  -h, --help                show this text\n"
     "  -V, --version             show the version\n"
     "Images are made with rivuzaz-disk create.\n";
@@ -56,6 +66,10 @@ int parse_command_line(int argc, char** argv, MachineOptions& opt, std::string* 
   app.add_option("--base", base);
   app.add_flag("--real-timing", opt.real_timing);
   app.add_flag("--disk-time", opt.disk_time);
+  std::string progress = "counter";
+  app.add_flag("--echo", opt.echo);
+  app.add_flag("--strict", opt.strict);
+  app.add_option("--progress", progress)->check(CLI::IsMember({"counter", "lines"}));
   app.add_option("--ack-log", opt.ack_log)->group("");
   auto bad = [&](const std::string& why) {
     *err += "rivuzaz: " + why + "\n" + kUsage;
@@ -79,6 +93,7 @@ int parse_command_line(int argc, char** argv, MachineOptions& opt, std::string* 
   if (app.count("--disk1") && !split_images(disk1, &opt.disk1, &why)) return bad("--disk1: " + why);
   if (app.count("--base") && !parse_base(base, &opt.base))
     return bad("--base: " + base + " is not a hexadecimal multiple of 10 from 0 to fff0");
+  opt.progress_lines = progress == "lines";
   return -1;
 }
 

@@ -99,6 +99,14 @@ class EmuMachine final : public Machine {
   }
   bool host_failed() override { return !bus_.chip().host_error().empty() || closing_failed_; }
   Controller* controller() override { return &bus_.chip(); }
+  bool disk_in(uint8_t unit, std::string* name, int* cylinders, int* heads) override {
+    const DiskImage* img = unit == 0 ? d0_.disk() : unit == 1 ? d1_.disk() : nullptr;
+    if (!img) return false;
+    *name = img->path();
+    *cylinders = img->geometry().cylinders;
+    *heads = img->geometry().heads;
+    return true;
+  }
   KeepStore* keep_store() override { return &keeper_; }
 
  private:

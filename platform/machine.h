@@ -29,6 +29,12 @@ struct MachineOptions {
   // the model's time of the session is told at the end (--disk-time).
   bool real_timing = false;
   bool disk_time = false;
+  // How the dialogue meets a script: each answer echoed after its prompt
+  // (--echo), the end at the first unplanned question or error message
+  // (--strict), progress as whole lines (--progress=lines).
+  bool echo = false;
+  bool strict = false;
+  bool progress_lines = false;
 };
 
 // Parses the program's command line. Gives -1 when the program should go
@@ -63,6 +69,12 @@ class Machine {
   virtual bool host_failed() = 0;
   // Where the program keeps what an interrupted change must put back.
   virtual KeepStore* keep_store() = 0;
+  // The disk in a unit's drive, as its label reads: the image's name and
+  // size. False for an empty drive or a unit without one.
+  virtual bool disk_in(uint8_t unit, std::string* name, int* cylinders, int* heads) {
+    (void)unit, (void)name, (void)cylinders, (void)heads;
+    return false;
+  }
   // The emulated controller chip, for tests; null on real hardware.
   virtual Controller* controller() { return nullptr; }
 };

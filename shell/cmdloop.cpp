@@ -1,6 +1,7 @@
 // The command loop: read a line, split it, dispatch.
 #include "platform/brk.h"
 #include "base/conutil.h"
+#include "base/script.h"
 #include "shell/shell.h"
 #include "base/unwind.h"
 
@@ -52,6 +53,8 @@ void cmdloop(State& st) {
       int n = splitwords(text, words);
       if (n > 0) docmd(st, int16_t(n), words);
     } catch (const Unwind&) {
+      // Stopped by --strict: the session ends as at the end of its input.
+      if (scriptstopped(st)) doexit(st, 0, nullptr);
     }
   }
 }

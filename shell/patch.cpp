@@ -14,6 +14,7 @@
 #include "platform/file_io.h"
 #include "platform/le.h"
 #include "base/conutil.h"
+#include "base/script.h"
 
 namespace rz {
 
@@ -77,12 +78,12 @@ void upddrv(State& st) {
   if (yesno(st, "\nUpdate Hard Disk driver file (Y/N)")) {
     drvblock(st, b);
     while (!patchfile(st, "Name of Hard Disk driver file", "KHDIO.BIN", kDrvOffset, b, kDrvBlockLen))
-      if (!yesno(st, "Try again (Y/N)")) break;
+      if (!yesnou(st, "Try again (Y/N)")) break;
   }
   if (yesno(st, "\nUpdate Power Down program file (Y/N)")) {
     pdblock(st, b);
     while (!patchfile(st, "Name of Power Down program file", "KPD.COM", kPdOffset, b, kPdBlockLen))
-      if (!yesno(st, "Try again (Y/N)")) break;
+      if (!yesnou(st, "Try again (Y/N)")) break;
   }
 }
 

@@ -33,6 +33,10 @@ int main(int argc, char** argv) {
   st.bus = &machine->bus();
   st.keep = machine->keep_store();
   st.change_cartridge = [&machine](uint8_t unit) { machine->change_cartridge(unit); };
+  st.disk_shape = [&machine](uint8_t unit, rz::DiskShape* d) {
+    return machine->disk_in(unit, &d->name, &d->cylinders, &d->heads);
+  };
+  st.script = {opt.echo, opt.strict, opt.progress_lines};
 
   try {
     status = rz::run(st);

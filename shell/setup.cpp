@@ -10,6 +10,8 @@
 #include "hdc/driveops.h"
 #include "platform/brk.h"
 #include "base/conutil.h"
+#include "base/notes.h"
+#include "base/script.h"
 #include "shell/shell.h"
 #include "base/unwind.h"
 
@@ -26,8 +28,6 @@ constexpr int16_t kMaxDrives = 2;
   errf(st, "\aEnd of input\n");
   throw ProgramEnd{2};
 }
-
-
 
 uint16_t askhex(State& st) {
   for (;;) {
@@ -60,6 +60,17 @@ uint8_t askstart(State& st) {
     if (r > 0 && inrange(v, 0, st.maxunit)) return static_cast<uint8_t>(v);
     errf(st, "\aMust be 0 through %d\n", st.maxunit);
   }
+}
+
+// A drive type chosen for a disk of another size: said, and the dialogue
+// goes on (the operator may mean to use part of a larger disk).
+void shapenote(State& st, int unit, const drvdef& d) {
+  DiskShape disk;
+  if (!st.disk_shape || !st.disk_shape(uint8_t(unit), &disk)) return;
+  const int cyls = d.maxcyl + 1, heads = d.maxhead + 1;
+  if (disk.cylinders == cyls && disk.heads == heads) return;
+  notef(st, "rivuzaz: %s has %d cylinders and %d heads; type \"%s\" has %d and %d\n", disk.name.c_str(),
+        disk.cylinders, disk.heads, d.dname, cyls, heads);
 }
 
 } // namespace
@@ -95,9 +106,12 @@ void selmenu(State& st, int unit) {
       drvdef* d = st.cnflist;
       for (int i = 1; i < sel; ++i) d = d->next;
       st.unitdrv[unit] = d;
+      shapenote(st, unit, *d);
       return;
     }
-    if (!prompt(st, "\aIllegal selection - hit ENTER", 8, nullptr) && ateof(st)) endofinput(st);
+    constexpr const char* kIllegal = "\aIllegal selection - hit ENTER";
+    if (unplanned(st, kIllegal, nullptr)) continue; // the menu's output ends the session
+    if (!prompt(st, kIllegal, 8, nullptr) && ateof(st)) endofinput(st);
   }
 }
 
@@ -154,6 +168,7 @@ void allocbufs(State& st) {
 
 void setup(State& st) {
   st.reset();
+  st.holdnotes = true; // until the last clear screen
   st.brkstate = st.brk->getstate();
   st.brk->setstate(1);
 
@@ -165,10 +180,11 @@ void setup(State& st) {
   upddrv(st);
 
   st.curdrv = st.unitdrv[st.curunit];
-  if (!unitrestore(st, 1) && !yesno(st, "\nDo you want to continue (Y/N)")) throw ProgramEnd{2};
+  if (!unitrestore(st, 1) && !yesnou(st, "\nDo you want to continue (Y/N)")) throw ProgramEnd{2};
   astread(st);
 
   clrscr(st);
+  shownotes(st);
   dohelp(st, 0, nullptr);
 }
 

@@ -3,6 +3,8 @@
 
 #include "shell/setup.h"
 #include "base/conutil.h"
+#include "base/notes.h"
+#include "base/script.h"
 #include "shell/shell.h"
 #include "base/unwind.h"
 
@@ -44,7 +46,8 @@ int run(State& st) {
       nomem(st);
     }
   } catch (const ProgramEnd& end) {
-    return end.status;
+    shownotes(st); // a set-up that ends early still tells what it held
+    return scriptstatus(st, end.status);
   }
   return 2; // not reached: the loop ends only by ProgramEnd
 }

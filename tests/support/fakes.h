@@ -63,6 +63,28 @@ class ScriptConsole : public Console {
   std::vector<Brk> breaks_;
 };
 
+// A terminal: the screen can be cleared, and both streams land on it in
+// the order written (screen()).
+class TerminalConsole : public ScriptConsole {
+ public:
+  using ScriptConsole::ScriptConsole;
+  using ScriptConsole::err;
+  using ScriptConsole::out;
+  void out(std::string_view text) override {
+    ScriptConsole::out(text);
+    screen_ += text;
+  }
+  void err(std::string_view text) override {
+    ScriptConsole::err(text);
+    screen_ += text;
+  }
+  bool is_tty() const override { return true; }
+  const std::string& screen() const { return screen_; }
+
+ private:
+  std::string screen_;
+};
+
 class FakeClock : public Clock {
  public:
   DateTime now() override { return when; }

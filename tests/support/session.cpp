@@ -162,6 +162,8 @@ State& Session::wire() {
   st.keep = machine->keep_store();
   Machine* m = machine.get();
   st.change_cartridge = [m](uint8_t unit) { m->change_cartridge(unit); };
+  st.disk_shape = [m](uint8_t unit, DiskShape* d) { return m->disk_in(unit, &d->name, &d->cylinders, &d->heads); };
+  st.script = {opt.echo, opt.strict, opt.progress_lines};
   setports(st, opt.base);
   return st;
 }
@@ -183,6 +185,7 @@ void Session::close() {
   st.bus = nullptr;
   st.keep = nullptr;
   st.change_cartridge = nullptr;
+  st.disk_shape = nullptr;
   machine.reset();
 }
 
