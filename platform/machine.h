@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/portbus.h"
+#include "platform/prepare_options.h"
 
 namespace rz {
 
@@ -29,6 +31,9 @@ struct MachineOptions {
   // the model's time of the session is told at the end (--disk-time).
   bool real_timing = false;
   bool disk_time = false;
+  // `rivuzaz prepare IMAGE ...`: one command to a ready disk instead of
+  // the dialogue.
+  std::optional<PrepareOptions> prepare;
 };
 
 // Parses the program's command line. Gives -1 when the program should go
