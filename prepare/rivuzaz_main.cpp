@@ -1,8 +1,10 @@
 // Entry point: wires the emulated hardware and the console to the program.
 #include <cstdio>
+#include <cctype>
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -41,6 +43,17 @@ int run_prepare(const rz::MachineOptions& opt) {
   return status;
 }
 
+// The command words in full, for completion at a terminal.
+std::vector<std::string> command_words() {
+  std::vector<std::string> words;
+  for (const rz::cmdent* c = rz::cmdtab; c->name && *c->name; ++c) {
+    std::string w = c->name;
+    for (char& ch : w) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    words.push_back(w);
+  }
+  return words;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -57,7 +70,7 @@ int main(int argc, char** argv) {
   }
 
   rz::SigintBreak brk;
-  rz::StdConsole con(brk.wakefd());
+  rz::StdConsole con(brk.wakefd(), command_words());
   rz::SystemClock clock;
   rz::State st;
   st.con = &con;
