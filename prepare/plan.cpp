@@ -26,7 +26,7 @@ bool lower_eq(std::string_view a, std::string_view b) {
 // dialogue: printable 7-bit characters, not beginning with a blank.
 std::string answerable(const std::string& what, const std::string& text, size_t max) {
   for (unsigned char c : text)
-    if (c < 0x20 || c > 0x7E) return what + " \"" + text + "\": only printable ASCII characters";
+    if (c < 0x20 || c > 0x7E) return what + ": only printable ASCII characters";
   if (!text.empty() && text[0] == ' ') return what + " \"" + text + "\" begins with a blank";
   if (text.size() > max) return what + " \"" + text + "\": at most " + std::to_string(max) + " characters";
   return {};
