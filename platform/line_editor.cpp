@@ -29,8 +29,10 @@ LineEditor::LineEditor(std::vector<std::string> words, std::string history_promp
   el_set(el_, EL_EDITOR, "emacs");
   el_set(el_, EL_PROMPT, &LineEditor::prompt_of);
   el_set(el_, EL_HIST, history, hist_);
-  el_set(el_, EL_ADDFN, "rz-complete", "complete a command word", &LineEditor::on_tab);
-  el_set(el_, EL_BIND, "^I", "rz-complete", nullptr);
+  // The wide forms: the narrow ones keep converted copies of the names
+  // that el_end never frees.
+  el_wset(el_, EL_ADDFN, L"rz-complete", L"complete a command word", &LineEditor::on_tab);
+  el_wset(el_, EL_BIND, L"^I", L"rz-complete", nullptr);
 }
 
 LineEditor::~LineEditor() {
