@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev
-  zlib1g-dev uuid-dev libpng-dev
+  zlib1g-dev uuid-dev libpng-dev libedit-dev
   mtools dosfstools time e2fsprogs
   fdisk sleuthkit qemu-utils qemu-system-x86
   man-db groff-base dpkg-dev lintian

@@ -2,6 +2,7 @@
 // controller answers, and how the dialogue meets a script. The dialogue's
 // questions themselves take no options.
 #include <cstdio>
+#include <map>
 
 #include <CLI/CLI.hpp>
 
@@ -17,6 +18,9 @@ constexpr const char* kUsage =
     "usage: rivuzaz [--disk0 IMAGE[,IMAGE...]] [--disk1 IMAGE[,IMAGE...]] [--base HEX]\n"
     "               [--real-timing] [--disk-time]\n"
     "               [--echo] [--strict] [--progress=counter|lines]\n"
+    "       rivuzaz prepare IMAGE --type NAME|NUMBER [--config FILE] [--skew N]\n"
+    "               [--check none|read|write] [--init] [--label NAME]...\n"
+    "               [--bad C:H:S]... [--export OUT [--vhd]] [--json]\n"
     "       rivuzaz -h|--help | -V|--version\n"
     "\n"
     "Prepares MFM hard disks behind an emulated task-file controller.\n"
@@ -38,6 +42,18 @@ constexpr const char* kUsage =
     "  --progress=counter|lines  lines: progress of FORMAT, RDCHK and WRTCHK as\n"
     "                            whole lines when standard output is no\n"
     "                            terminal (default: counter)\n"
+    "  prepare IMAGE             the whole preparation without questions: makes\n"
+    "                            IMAGE when missing, then set-up, CLEARAST,\n"
+    "                            FORMAT ALL, the check, BADSECTOR, INIT ALL, EXIT\n"
+    "    --type NAME|NUMBER      the drive type, by name or menu number\n"
+    "    --config FILE           the drive types (default RIVUZAZ.CNF)\n"
+    "    --skew N                the interleave, 1 to 16 (default 7)\n"
+    "    --check none|read|write RDCHK ALL, WRTCHK ALL or no check (default read)\n"
+    "    --init                  INIT ALL: a FAT12 volume on every logical unit\n"
+    "    --label NAME            the volume name of the next unit (with --init)\n"
+    "    --bad C:H:S             a sector to list as bad (BADSECTOR C H S)\n"
+    "    --export OUT [--vhd]    then the whole disk as a PC disk (with --init)\n"
+    "    --json                  the summary as JSON on standard output\n"
     "  -h, --help                show this text\n"
     "  -V, --version             show the version\n"
     "Images are made with rivuzaz-disk create.\n";
@@ -50,6 +66,27 @@ std::string config_note() {
                                      : "The sample configuration is " + sample + ".\n";
   return "Set-up reads the drive types from the file it asks for, RIVUZAZ.CNF in\n"
          "the current folder unless another name or a path is given.\n" + where;
+}
+
+// The prepare command's words. The check's words are CLI11's own choice
+// list; what the other words mean is checked against the drive type.
+CLI::App* add_prepare(CLI::App& app, PrepareOptions& p) {
+  CLI::App* c = app.add_subcommand("prepare");
+  c->set_help_flag();
+  c->add_option("IMAGE", p.image)->required();
+  c->add_option("--type", p.type)->required();
+  c->add_option("--config", p.config);
+  c->add_option("--skew", p.skew)->check(CLI::Range(1, 16));
+  const std::map<std::string, CheckKind> checks{
+      {"none", CheckKind::none}, {"read", CheckKind::read}, {"write", CheckKind::write}};
+  c->add_option("--check", p.check)->transform(CLI::CheckedTransformer(checks));
+  CLI::Option* init = c->add_flag("--init", p.init);
+  c->add_option("--label", p.labels)->needs(init);
+  c->add_option("--bad", p.bad);
+  CLI::Option* out = c->add_option("--export", p.export_out)->needs(init);
+  c->add_flag("--vhd", p.vhd)->needs(out);
+  c->add_flag("--json", p.json);
+  return c;
 }
 
 } // namespace
@@ -71,6 +108,8 @@ int parse_command_line(int argc, char** argv, MachineOptions& opt, std::string* 
   app.add_flag("--strict", opt.strict);
   app.add_option("--progress", progress)->check(CLI::IsMember({"counter", "lines"}));
   app.add_option("--ack-log", opt.ack_log)->group("");
+  PrepareOptions prep;
+  CLI::App* prepare = add_prepare(app, prep);
   auto bad = [&](const std::string& why) {
     *err += "rivuzaz: " + why + "\n" + kUsage;
     return 2;
@@ -89,6 +128,11 @@ int parse_command_line(int argc, char** argv, MachineOptions& opt, std::string* 
     return 0;
   }
   std::string why;
+  if (*prepare) {
+    if (app.count("--disk0") || app.count("--disk1")) return bad("prepare names its image itself; no --disk0 or --disk1");
+    opt.disk0 = {prep.image};
+    opt.prepare = prep;
+  }
   if (app.count("--disk0") && !split_images(disk0, &opt.disk0, &why)) return bad("--disk0: " + why);
   if (app.count("--disk1") && !split_images(disk1, &opt.disk1, &why)) return bad("--disk1: " + why);
   if (app.count("--base") && !parse_base(base, &opt.base))

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/portbus.h"
+#include "platform/prepare_options.h"
 
 namespace rz {
 
@@ -35,6 +37,9 @@ struct MachineOptions {
   bool echo = false;
   bool strict = false;
   bool progress_lines = false;
+  // `rivuzaz prepare IMAGE ...`: one command to a ready disk instead of
+  // the dialogue.
+  std::optional<PrepareOptions> prepare;
 };
 
 // Parses the program's command line. Gives -1 when the program should go

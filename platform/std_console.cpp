@@ -21,14 +21,38 @@ void writeall(int fd, std::string_view text) {
 
 } // namespace
 
-StdConsole::StdConsole(int wakefd) : wakefd_(wakefd), tty_(::isatty(1) == 1) {}
+StdConsole::StdConsole(int wakefd, std::vector<std::string> words) : wakefd_(wakefd), tty_(::isatty(1) == 1) {
+  if (!words.empty() && tty_ && ::isatty(0) == 1) editor_ = std::make_unique<LineEditor>(std::move(words), "Cmd: ");
+}
+
+StdConsole::~StdConsole() { writeall(1, held_); }
 
 // Output is never held back, so nothing needs flushing before a read or
-// before a write to standard error: both streams read in order.
-void StdConsole::out(std::string_view text) { writeall(1, text); }
-void StdConsole::err(std::string_view text) { writeall(2, text); }
+// before a write to standard error: both streams read in order. With
+// editing only the unended last line waits, to be the editor's prompt.
+void StdConsole::out(std::string_view text) {
+  if (!editor_) return writeall(1, text);
+  held_ += text;
+  size_t nl = held_.rfind('\n');
+  if (nl == std::string::npos) return;
+  writeall(1, std::string_view(held_).substr(0, nl + 1));
+  held_.erase(0, nl + 1);
+}
+
+void StdConsole::err(std::string_view text) {
+  writeall(1, held_);
+  held_.clear();
+  writeall(2, text);
+}
 
 int StdConsole::getc() {
+  if (editor_) {
+    if (pos_ == line_.size()) {
+      int r = fill_edited();
+      if (r < 0) return r;
+    }
+    return static_cast<unsigned char>(line_[pos_++]);
+  }
   if (pos_ == len_) {
     int r = fill();
     if (r < 0) return r;
@@ -50,6 +74,28 @@ int StdConsole::fill() {
   if (n == 0) return kEof;
   pos_ = 0;
   len_ = size_t(n);
+  return 0;
+}
+
+// One edited line, the held output as its prompt. A break recorded just
+// before is taken first, as fill() takes it.
+int StdConsole::fill_edited() {
+  if (wakefd_ >= 0) {
+    pollfd fd = {wakefd_, POLLIN, 0};
+    if (::poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) return kIntr;
+  }
+  std::string prompt;
+  prompt.swap(held_);
+  int r = editor_->read(prompt, &line_);
+  pos_ = 0;
+  if (r < 0) {
+    line_.clear();
+    return kIntr;
+  }
+  if (r == 0) {
+    line_.clear();
+    return kEof;
+  }
   return 0;
 }
 

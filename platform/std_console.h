@@ -2,8 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/console.h"
+#include "platform/line_editor.h"
 
 namespace rz {
 
@@ -12,7 +16,11 @@ class StdConsole : public Console {
   // wakefd: a descriptor that becomes readable when the break signal has
   // been recorded (SigintBreak::wakefd), so that a break arriving just
   // before a read still ends the wait; -1 for none.
-  explicit StdConsole(int wakefd = -1);
+  // words: the command words; when given and standard input and output
+  // are a terminal, lines are read with editing, history and completion
+  // (LineEditor). From a file or a pipe nothing changes.
+  explicit StdConsole(int wakefd = -1, std::vector<std::string> words = {});
+  ~StdConsole() override;
 
   int getc() override;
   void out(std::string_view text) override;
@@ -22,11 +30,16 @@ class StdConsole : public Console {
 
  private:
   int fill();
+  int fill_edited();
 
   int wakefd_;
   bool tty_;
   char buf_[4096];
   std::size_t pos_ = 0, len_ = 0;
+  // With editing: the last, unended line of output, which the editor
+  // shows as its prompt, and the line it read.
+  std::unique_ptr<LineEditor> editor_;
+  std::string held_, line_;
 };
 
 } // namespace rz

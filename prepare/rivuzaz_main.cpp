@@ -1,20 +1,66 @@
 // Entry point: wires the emulated hardware and the console to the program.
 #include <cstdio>
+#include <cctype>
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "base/state.h"
 #include "platform/machine.h"
 #include "platform/sigint_break.h"
 #include "platform/std_console.h"
 #include "platform/sys_clock.h"
+#include "platform/stdout_write.h"
+#include "prepare/prepare.h"
 #include "shell/shell.h"
+
+namespace {
+
+// The prepare command: no dialogue on the console, a progress line when
+// standard error is a terminal, the summary on standard output.
+int run_prepare(const rz::MachineOptions& opt) {
+  rz::SigintBreak brk;
+  rz::SystemClock clock;
+  rz::PrepareSeams seams;
+  seams.clock = &clock;
+  seams.brk = &brk;
+  if (::isatty(2) == 1) seams.progress = [](std::string_view s) { (void)!::write(2, s.data(), s.size()); };
+  int status;
+  try {
+    status = rz::prepare(*opt.prepare, opt, seams);
+  } catch (const std::exception& e) {
+    seams.err += std::string("rivuzaz: internal error: ") + e.what() + "\n";
+    status = 2;
+  }
+  if (int e = rz::write_stdout(seams.out)) {
+    seams.err += rz::stdout_error("rivuzaz", e);
+    if (status == 0) status = 1;
+  }
+  std::fputs(seams.err.c_str(), stderr);
+  return status;
+}
+
+// The command words in full, for completion at a terminal.
+std::vector<std::string> command_words() {
+  std::vector<std::string> words;
+  for (const rz::cmdent* c = rz::cmdtab; c->name && *c->name; ++c) {
+    std::string w = c->name;
+    for (char& ch : w) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    words.push_back(w);
+  }
+  return words;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
   rz::MachineOptions opt;
   int status = rz::parse_command_line(argc, argv, opt);
   if (status >= 0) return status;
+  if (opt.prepare) return run_prepare(opt);
 
   std::string error;
   std::unique_ptr<rz::Machine> machine = rz::Machine::open(opt, &error);
@@ -24,7 +70,7 @@ int main(int argc, char** argv) {
   }
 
   rz::SigintBreak brk;
-  rz::StdConsole con(brk.wakefd());
+  rz::StdConsole con(brk.wakefd(), command_words());
   rz::SystemClock clock;
   rz::State st;
   st.con = &con;
