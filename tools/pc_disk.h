@@ -24,6 +24,7 @@
 
 #include "platform/disk_defs.h"
 #include "tools/driver_view.h"
+#include "tools/pc_disk_boot.h" // each volume's own boot record
 
 namespace rz {
 
@@ -65,11 +66,5 @@ std::array<uint8_t, 3> chs_bytes(int64_t b, int heads);
 void build_mbr(const PcLayout& l, uint8_t* sector);
 // The extended boot record before logical drive parts[k], k >= 1.
 void build_ebr(const PcLayout& l, size_t k, uint8_t* sector);
-
-// Sets in a volume's boot record what MS-DOS 3.3 and later need to mount
-// it: a short jump at its start, and the volume's first block as its
-// hidden sectors (16 bits, as in the BPB of MS-DOS 3.3). False, changing
-// nothing, when the sector holds no boot record of a 512-byte volume.
-bool fit_boot_record(uint8_t* sector, int64_t start);
 
 } // namespace rz

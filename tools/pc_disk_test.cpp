@@ -1,5 +1,5 @@
-// The PC disk layout: where the partitions go, their CHS bytes, the boot
-// records' tables, and what a volume's boot record gets for MS-DOS.
+// The PC disk layout: where the partitions go, their CHS bytes and the
+// boot records' tables.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -120,52 +120,6 @@ TEST(PcLayout, ExtendedRecordsLinkFromTheExtendedPartitionsStart) {
   EXPECT_EQ(entry(s, 1), std::vector<uint8_t>(16, 0));
   build_mbr(l, s);
   EXPECT_EQ(entry(s, 1)[12], 136); // 68 to the end of cylinder 5: 136 blocks
-}
-
-std::vector<uint8_t> init_boot_record() {
-  std::vector<uint8_t> s(512, 0);
-  const uint8_t head[] = {0, 0, 0, 'Q', 'u', 'a', 'r', 'n', ' ', '3', '1', 0x00, 0x02, 4, 1, 0, 2, 0x30, 0x01,
-                          0xA4, 0x28, 0xF8, 8, 0, 17, 0, 4, 0, 0xA4, 0x28};
-  std::copy(std::begin(head), std::end(head), s.begin());
-  s[510] = 0x55;
-  s[511] = 0xAA;
-  return s;
-}
-
-TEST(PcLayout, BootRecordsGetAJumpAndTheirHiddenSectors) {
-  struct Row {
-    const char* what;
-    std::vector<uint8_t> sector;
-    int64_t start;
-    bool fitted;
-    std::vector<std::pair<int, uint8_t>> bytes; // offset, value afterwards
-  };
-  std::vector<uint8_t> jumped = init_boot_record();
-  jumped[0] = 0xE9;
-  jumped[1] = 0x12;
-  jumped[2] = 0x34;
-  std::vector<uint8_t> unsigned_ = init_boot_record();
-  unsigned_[511] = 0x00;
-  std::vector<uint8_t> big = init_boot_record();
-  big[12] = 0x04; // 1024-byte sectors
-  const Row rows[] = {
-      {"INIT's record", init_boot_record(), 10421, true,
-       {{0, 0xEB}, {1, 0x1C}, {2, 0x90}, {28, 0xB5}, {29, 0x28}, {30, 0xCD}, {31, 0x18}, {3, 'Q'}, {27, 0}}},
-      {"hidden sectors past 65535 keep their low 16 bits", init_boot_record(), 70000, true,
-       {{28, 0x70}, {29, 0x11}}},
-      {"a jump already there stays", jumped, 34, true, {{0, 0xE9}, {1, 0x12}, {2, 0x34}, {28, 34}, {30, 0}}},
-      {"no signature: left as it is", unsigned_, 34, false, {{0, 0}, {28, 0xA4}}},
-      {"another sector size: left as it is", big, 34, false, {{0, 0}, {28, 0xA4}}},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    std::vector<uint8_t> s = r.sector;
-    EXPECT_EQ(fit_boot_record(s.data(), r.start), r.fitted);
-    for (auto [off, v] : r.bytes) EXPECT_EQ(s[off], v) << "offset " << off;
-    if (!r.fitted) {
-      EXPECT_EQ(s, r.sector);
-    }
-  }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "commands/dosvol.h"
+#include "platform/le.h"
 #include "tests/support/chip_rig.h"
 #include "tests/support/driver_view.h"
 #include "tests/support/faulty_io.h"
@@ -134,17 +135,23 @@ TEST_F(PcExportTest, PartitionsHoldWhatTheDriverReadsAndNothingElseIsWritten) {
             << "block " << i;
       }
     }
-    // The boot record differs only in its jump, hidden sectors and the
-    // two bytes of boot code behind the jump.
+    // The boot record differs only in its jump and from the hidden
+    // sectors to the end of the boot code: MS-DOS 4.0's fields, with the
+    // unit's label and its start as the serial.
     const std::vector<uint8_t> was = read_block(image_, kFroms[n]);
     std::string_view now = block(kStarts[n]);
     for (int off = 0; off < 512; ++off) {
-      if (off < 3 || off == kBrHidden || off == kBrHidden + 1 || (off >= 30 && off < 35)) continue;
+      if (off < 3 || (off >= kBrHidden && off < kBrCode + 5)) continue;
       EXPECT_EQ(uint8_t(now[size_t(off)]), was[size_t(off)]) << "offset " << off;
     }
-    EXPECT_EQ(now.substr(0, 3), "\xEB\x1C\x90");
-    EXPECT_EQ(uint8_t(now[kBrHidden]) | uint8_t(now[kBrHidden + 1]) << 8, kStarts[n]);
-    EXPECT_EQ(now.substr(30, 2), "\xCD\x18");
+    EXPECT_EQ(now.substr(0, 3), "\xEB\x3C\x90");
+    auto le32 = [&](int off) { return r32l(reinterpret_cast<const uint8_t*>(now.data()) + off); };
+    EXPECT_EQ(le32(kBrHidden32), uint32_t(kStarts[n]));
+    EXPECT_EQ(le32(kBrTotal32), 0u);
+    EXPECT_EQ(now.substr(kBrDrive, 3), std::string_view("\x80\x00\x29", 3));
+    EXPECT_EQ(le32(kBrSerial), uint32_t(kStarts[n]));
+    EXPECT_EQ(now.substr(kBrLabel, 19), "UNIT" + std::to_string(n) + "      FAT12   ");
+    EXPECT_EQ(now.substr(kBrCode, 2), "\xCD\x18");
   }
   for (int64_t b = 0; b < 3060; ++b)
     if (!owner[size_t(b)]) {
