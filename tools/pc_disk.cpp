@@ -33,13 +33,17 @@ void start_record(uint8_t* sector) {
 
 } // namespace
 
-PcLayout lay_out_pc_disk(const Geometry& g, const std::vector<UnitSpan>& units) {
+namespace {
+
+// The partitions with unit 0 from block `first`, each logical drive a
+// track after its record at the next cylinder.
+PcLayout lay_out_from(const Geometry& g, const std::vector<UnitSpan>& units, int64_t first) {
   PcLayout l;
   l.heads = g.heads;
   const int64_t cyl = l.cylinder_blocks();
   int64_t end = 0; // the block after the last partition placed
   for (size_t n = 0; n < units.size(); ++n) {
-    PcPartition p{int(n), units[n].first, units[n].first, units[n].blocks, -1};
+    PcPartition p{int(n), units[n].first, first, units[n].blocks, -1};
     if (n > 0) {
       p.ebr = round_up(end, cyl);
       p.start = p.ebr + kSectorsPerTrack;
@@ -51,6 +55,15 @@ PcLayout lay_out_pc_disk(const Geometry& g, const std::vector<UnitSpan>& units) 
   if (units.size() > 1) l.ext_blocks = round_up(end, cyl) - l.ext_start;
   l.cylinders = int(std::max<int64_t>(g.cylinders, round_up(end, cyl) / cyl));
   return l;
+}
+
+} // namespace
+
+PcLayout lay_out_pc_disk(const Geometry& g, const std::vector<UnitSpan>& units) {
+  PcLayout kept = lay_out_from(g, units, units.at(0).first);
+  if (units[0].first <= kSectorsPerTrack) return kept;
+  PcLayout packed = lay_out_from(g, units, kSectorsPerTrack);
+  return packed.cylinders < kept.cylinders ? packed : kept;
 }
 
 std::array<uint8_t, 3> chs_bytes(int64_t b, int heads) {

@@ -51,8 +51,13 @@ struct PcLayout {
 
 // Unit 0 stays where it is; the extended partition begins at the first
 // cylinder after it, and each logical drive at the first cylinder after
-// the drive before it: its record on head 0, its volume from head 1.
-// The disk grows by the whole cylinders the last drive needs.
+// the drive before it: its record on head 0, its volume from the next
+// track. MS-DOS finds a drive from its record's cylinder, so every record
+// starts one. When the disk would grow, and starting unit 0 on the track
+// after the master boot record (head 1 of cylinder 0, as FDISK does)
+// saves cylinders, unit 0 goes there: the copy has the listed sectors in
+// place and needs no alternate area. The disk grows only by the whole
+// cylinders the last drive still needs.
 PcLayout lay_out_pc_disk(const Geometry& g, const std::vector<UnitSpan>& units);
 
 // A partition entry's CHS bytes for block b; a block past cylinder 1023,

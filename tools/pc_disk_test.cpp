@@ -30,6 +30,22 @@ TEST(PcLayout, PartitionsFollowFdisksCylinderRule) {
       // A volume cut at 65535 blocks ends inside a track.
       {"a volume of 65535 blocks", {1024, 16}, {{272, 65535}, {65807, 65535}}, 1024, {272, 65841}, {65824}, 65824,
        65552},
+      // 2 alternate tracks: in place the disk would need 6 cylinders;
+      // from the track after the master boot record it keeps its 5.
+      {"a small disk fits once unit 0 moves up", {5, 2}, {{34, 51}, {85, 85}}, 5, {17, 85}, {68}, 68, 102},
+      // Moving unit 0 would not save a cylinder: nothing moves needlessly.
+      {"moving unit 0 saves nothing", {10, 2}, {{34, 34}, {68, 68}}, 10, {34, 85}, {68}, 68, 102},
+      // The sample type 70MB 1024x8: 341, 341 and 341.5 cylinders after 4
+      // alternate tracks need 1026 cylinders either way.
+      {"cannot fit 1024 cylinders", {1024, 8}, {{68, 46376}, {46444, 46376}, {92820, 46444}}, 1026,
+       {68, 46529, 93041}, {46512, 93024}, 46512, 93024},
+      // Eight units of 1023 tracks after 4 alternate tracks: each with its
+      // record's track takes 128 cylinders, so all 1024 exactly.
+      {"fits 1024 cylinders exactly", {1024, 8},
+       {{68, 17391}, {17459, 17391}, {34850, 17391}, {52241, 17391}, {69632, 17391}, {87023, 17391},
+        {104414, 17391}, {121805, 17391}},
+       1024, {17, 17425, 34833, 52241, 69649, 87057, 104465, 121873},
+       {17408, 34816, 52224, 69632, 87040, 104448, 121856}, 17408, 121856},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);

@@ -130,6 +130,18 @@ std::string write_disk(DiskImage& img, const DriverView& view, const PcLayout& l
   return {};
 }
 
+// What a disk of more cylinders than a BIOS reaches means, and how to
+// give it to an emulator so that the CHS fields still hold.
+std::string past_the_bios(const PcLayout& l) {
+  const std::string c = std::to_string(l.cylinders), h = std::to_string(l.heads);
+  return "cylinders from " + std::to_string(kMaxCylinders) +
+         " on are past what a PC BIOS reaches: the partition table gives them by their LBA only\n"
+         "a BIOS that translates the geometry reads the boot records' CHS fields in the wrong places: give an "
+         "emulator the disk's " + c + " cylinders, " + h + " heads and 17 sectors untranslated (QEMU: -device "
+         "ide-hd,cyls=" + c + ",heads=" + h + ",secs=17,bios-chs-trans=none; Bochs: cylinders=" + c + ", heads=" + h +
+         ", spt=17, translation=none)\n";
+}
+
 } // namespace
 
 std::string describe_pc_layout(const PcLayout& l, int cylinders) {
@@ -137,12 +149,16 @@ std::string describe_pc_layout(const PcLayout& l, int cylinders) {
   for (const PcPartition& p : l.parts)
     if (p.start != p.from)
       r += "logical unit " + std::to_string(p.unit) + " moved from " + place(p.from, l.heads) + " to " +
-           place(p.start, l.heads) + ", behind its extended boot record\n";
-  if (l.cylinders > cylinders)
-    r += "the disk grows from " + std::to_string(cylinders) + " to " + std::to_string(l.cylinders) + " cylinders\n";
-  if (l.cylinders > kMaxCylinders)
-    r += "cylinders from " + std::to_string(kMaxCylinders) +
-         " on are past what a PC BIOS reaches: the partition table gives them by their LBA only\n";
+           place(p.start, l.heads) +
+           (p.ebr >= 0 ? ", behind its extended boot record\n" : ", the track after the master boot record\n");
+  if (l.cylinders > cylinders) {
+    const PcPartition& last = l.parts.back();
+    r += "the disk grows from " + std::to_string(cylinders) + " to " + std::to_string(l.cylinders) +
+         " cylinders: with each extended boot record at the start of a cylinder, logical unit " +
+         std::to_string(last.unit) + " ends on " + track_name((last.start + last.blocks - 1) / kSectorsPerTrack, l.heads) +
+         "\n";
+  }
+  if (l.cylinders > kMaxCylinders) r += past_the_bios(l);
   return r;
 }
 

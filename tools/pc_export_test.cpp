@@ -74,7 +74,8 @@ TEST_F(PcExportTest, SaysWhatMovedAndHowTheDiskGrew) {
             "its extended boot record\n"
             "logical unit 7 moved from cylinder 34 head 0 (block 2312) to cylinder 38 head 1 (block 2601), behind "
             "its extended boot record\n"
-            "the disk grows from 40 to 45 cylinders\n"
+            "the disk grows from 40 to 45 cylinders: with each extended boot record at the start of a cylinder, "
+            "logical unit 7 ends on cylinder 44 head 0\n"
             "3 listed sectors taken from the alternates\n" +
                 dir / "pc.img" +
                 ": 45 cylinders, 4 heads, 17 sectors a track (3060 blocks): logical unit 0 the primary DOS "
@@ -101,8 +102,16 @@ TEST(PcExportReport, LinesForWhatMovedAndGrew) {
        "its extended boot record\n"
        "logical unit 2 moved from cylinder 682 head 4 (block 92820) to cylinder 684 head 1 (block 93041), behind "
        "its extended boot record\n"
-       "the disk grows from 1024 to 1026 cylinders\n"
-       "cylinders from 1024 on are past what a PC BIOS reaches: the partition table gives them by their LBA only\n"},
+       "the disk grows from 1024 to 1026 cylinders: with each extended boot record at the start of a cylinder, "
+       "logical unit 2 ends on cylinder 1025 head 4\n"
+       "cylinders from 1024 on are past what a PC BIOS reaches: the partition table gives them by their LBA only\n"
+       "a BIOS that translates the geometry reads the boot records' CHS fields in the wrong places: give an emulator "
+       "the disk's 1026 cylinders, 8 heads and 17 sectors untranslated (QEMU: -device "
+       "ide-hd,cyls=1026,heads=8,secs=17,bios-chs-trans=none; Bochs: cylinders=1026, heads=8, spt=17, "
+       "translation=none)\n"},
+      {"the room of the alternates keeps the disk at its cylinders", {5, 2}, {{34, 51}, {85, 85}},
+       "logical unit 0 moved from cylinder 1 head 0 (block 34) to cylinder 0 head 1 (block 17), the track after the "
+       "master boot record\n"}, // unit 1 stays, its record where unit 0 ended
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);

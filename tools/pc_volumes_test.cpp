@@ -77,6 +77,7 @@ const Disk kDisks[] = {
     {"eight units on 40 x 4", kNone, 8},
     {"eight units on 820 x 6, the last from block 65536 on", &kEight820x6, 8},
     {"the sample 70MB 1024x8, past cylinder 1023", &kSample1024x8, 3},
+    {"eight units of 1023 tracks in exactly 1024 x 8", &kEight1024x8, 8},
 };
 
 TEST_F(PcVolumesTest, EveryToolFindsEachVolumeAtItsPartitionsStart) {
@@ -124,6 +125,20 @@ TEST_F(PcVolumesTest, TheSameDiskExportsToTheSameBytes) {
     ChildResult r = sh("cmp one.img two.img && rm one.img two.img");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
   }
+}
+
+// QEMU takes the geometry from the partition table (unit 0 ends on the
+// last head of cylinder 127) and SeaBIOS, given no more than 1024
+// cylinders, translates nothing: the CHS fields hold as they are.
+TEST_F(PcVolumesTest, ADiskKeptTo1024CylindersBootsUntranslated) {
+  if (sh("command -v qemu-system-i386").status != 0) GTEST_SKIP() << "qemu-system-i386 is not installed";
+  ASSERT_TRUE(export_disk(prepared(kDisks[3]), "pc.img"));
+  ChildResult r = sh("timeout 50 qemu-system-i386 -display none -nic none -no-reboot -boot reboot-timeout=0 "
+                     "-drive file=pc.img,format=raw,if=none,id=hd,snapshot=on -device ide-hd,drive=hd "
+                     "-chardev file,id=log,path=seabios.log -device isa-debugcon,iobase=0x402,chardev=log");
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = sh("grep '^drive ' seabios.log");
+  EXPECT_THAT(r.out, HasSubstr(": PCHS=1024/8/17 translation=none LCHS=1024/8/17 s=139264\n"));
 }
 
 } // namespace
