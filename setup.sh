@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev
   zlib1g-dev uuid-dev libpng-dev libedit-dev
   mtools dosfstools time e2fsprogs
-  fdisk sleuthkit qemu-utils qemu-system-x86
+  fdisk sleuthkit qemu-utils qemu-system-x86 p7zip-full
   man-db groff-base dpkg-dev lintian
 )
 

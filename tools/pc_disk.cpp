@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "commands/dosvol.h"
 #include "platform/le.h"
 
 namespace rz {
@@ -12,9 +11,6 @@ namespace {
 constexpr int kLastCylinder = 1023; // the highest a partition entry's ten bits give
 constexpr int kEntryBoot = 0, kEntryFirst = 1, kEntryType = 4, kEntryLast = 5, kEntryLba = 8, kEntrySize = 12;
 constexpr int kSignature = 510;
-
-// INT 18h, then HLT in a loop should the BIOS return.
-constexpr uint8_t kGiveBackBoot[] = {0xCD, 0x18, 0xF4, 0xEB, 0xFD};
 
 int64_t round_up(int64_t n, int64_t to) { return (n + to - 1) / to * to; }
 
@@ -37,13 +33,17 @@ void start_record(uint8_t* sector) {
 
 } // namespace
 
-PcLayout lay_out_pc_disk(const Geometry& g, const std::vector<UnitSpan>& units) {
+namespace {
+
+// The partitions with unit 0 from block `first`, each logical drive a
+// track after its record at the next cylinder.
+PcLayout lay_out_from(const Geometry& g, const std::vector<UnitSpan>& units, int64_t first) {
   PcLayout l;
   l.heads = g.heads;
   const int64_t cyl = l.cylinder_blocks();
   int64_t end = 0; // the block after the last partition placed
   for (size_t n = 0; n < units.size(); ++n) {
-    PcPartition p{int(n), units[n].first, units[n].first, units[n].blocks, -1};
+    PcPartition p{int(n), units[n].first, first, units[n].blocks, -1};
     if (n > 0) {
       p.ebr = round_up(end, cyl);
       p.start = p.ebr + kSectorsPerTrack;
@@ -55,6 +55,15 @@ PcLayout lay_out_pc_disk(const Geometry& g, const std::vector<UnitSpan>& units) 
   if (units.size() > 1) l.ext_blocks = round_up(end, cyl) - l.ext_start;
   l.cylinders = int(std::max<int64_t>(g.cylinders, round_up(end, cyl) / cyl));
   return l;
+}
+
+} // namespace
+
+PcLayout lay_out_pc_disk(const Geometry& g, const std::vector<UnitSpan>& units) {
+  PcLayout kept = lay_out_from(g, units, units.at(0).first);
+  if (units[0].first <= kSectorsPerTrack) return kept;
+  PcLayout packed = lay_out_from(g, units, kSectorsPerTrack);
+  return packed.cylinders < kept.cylinders ? packed : kept;
 }
 
 std::array<uint8_t, 3> chs_bytes(int64_t b, int heads) {
@@ -84,23 +93,6 @@ void build_ebr(const PcLayout& l, size_t k, uint8_t* sector) {
     const PcPartition& next = l.parts[k + 1];
     put_entry(sector, 1, kTypeExtended, next.ebr, next.start + next.blocks - next.ebr, l.ext_start, l.heads);
   }
-}
-
-bool fit_boot_record(uint8_t* sector, int64_t start) {
-  if (sector[kSignature] != 0x55 || sector[kSignature + 1] != 0xAA || r16l(sector + kBrBps) != kSectorSize)
-    return false;
-  // MS-DOS takes the BPB only from a boot record that begins with a jump
-  // (E9, or EB and NOP); this one lands just past the BPB of MS-DOS 3.3,
-  // on boot code that gives the boot back to the BIOS.
-  if (sector[0] != 0xE9 && sector[0] != 0xEB) {
-    constexpr int code = kBrHidden + 2;
-    sector[0] = 0xEB;
-    sector[1] = uint8_t(code - 2);
-    sector[2] = 0x90;
-    std::memcpy(sector + code, kGiveBackBoot, sizeof kGiveBackBoot);
-  }
-  w16l(sector + kBrHidden, uint16_t(start));
-  return true;
 }
 
 } // namespace rz

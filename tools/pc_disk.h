@@ -24,6 +24,7 @@
 
 #include "platform/disk_defs.h"
 #include "tools/driver_view.h"
+#include "tools/pc_disk_boot.h" // each volume's own boot record
 
 namespace rz {
 
@@ -50,8 +51,13 @@ struct PcLayout {
 
 // Unit 0 stays where it is; the extended partition begins at the first
 // cylinder after it, and each logical drive at the first cylinder after
-// the drive before it: its record on head 0, its volume from head 1.
-// The disk grows by the whole cylinders the last drive needs.
+// the drive before it: its record on head 0, its volume from the next
+// track. MS-DOS finds a drive from its record's cylinder, so every record
+// starts one. When the disk would grow, and starting unit 0 on the track
+// after the master boot record (head 1 of cylinder 0, as FDISK does)
+// saves cylinders, unit 0 goes there: the copy has the listed sectors in
+// place and needs no alternate area. The disk grows only by the whole
+// cylinders the last drive still needs.
 PcLayout lay_out_pc_disk(const Geometry& g, const std::vector<UnitSpan>& units);
 
 // A partition entry's CHS bytes for block b; a block past cylinder 1023,
@@ -65,11 +71,5 @@ std::array<uint8_t, 3> chs_bytes(int64_t b, int heads);
 void build_mbr(const PcLayout& l, uint8_t* sector);
 // The extended boot record before logical drive parts[k], k >= 1.
 void build_ebr(const PcLayout& l, size_t k, uint8_t* sector);
-
-// Sets in a volume's boot record what MS-DOS 3.3 and later need to mount
-// it: a short jump at its start, and the volume's first block as its
-// hidden sectors (16 bits, as in the BPB of MS-DOS 3.3). False, changing
-// nothing, when the sector holds no boot record of a 512-byte volume.
-bool fit_boot_record(uint8_t* sector, int64_t start);
 
 } // namespace rz

@@ -1,5 +1,5 @@
-// The PC disk layout: where the partitions go, their CHS bytes, the boot
-// records' tables, and what a volume's boot record gets for MS-DOS.
+// The PC disk layout: where the partitions go, their CHS bytes and the
+// boot records' tables.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -30,6 +30,22 @@ TEST(PcLayout, PartitionsFollowFdisksCylinderRule) {
       // A volume cut at 65535 blocks ends inside a track.
       {"a volume of 65535 blocks", {1024, 16}, {{272, 65535}, {65807, 65535}}, 1024, {272, 65841}, {65824}, 65824,
        65552},
+      // 2 alternate tracks: in place the disk would need 6 cylinders;
+      // from the track after the master boot record it keeps its 5.
+      {"a small disk fits once unit 0 moves up", {5, 2}, {{34, 51}, {85, 85}}, 5, {17, 85}, {68}, 68, 102},
+      // Moving unit 0 would not save a cylinder: nothing moves needlessly.
+      {"moving unit 0 saves nothing", {10, 2}, {{34, 34}, {68, 68}}, 10, {34, 85}, {68}, 68, 102},
+      // The sample type 70MB 1024x8: 341, 341 and 341.5 cylinders after 4
+      // alternate tracks need 1026 cylinders either way.
+      {"cannot fit 1024 cylinders", {1024, 8}, {{68, 46376}, {46444, 46376}, {92820, 46444}}, 1026,
+       {68, 46529, 93041}, {46512, 93024}, 46512, 93024},
+      // Eight units of 1023 tracks after 4 alternate tracks: each with its
+      // record's track takes 128 cylinders, so all 1024 exactly.
+      {"fits 1024 cylinders exactly", {1024, 8},
+       {{68, 17391}, {17459, 17391}, {34850, 17391}, {52241, 17391}, {69632, 17391}, {87023, 17391},
+        {104414, 17391}, {121805, 17391}},
+       1024, {17, 17425, 34833, 52241, 69649, 87057, 104465, 121873},
+       {17408, 34816, 52224, 69632, 87040, 104448, 121856}, 17408, 121856},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -120,52 +136,6 @@ TEST(PcLayout, ExtendedRecordsLinkFromTheExtendedPartitionsStart) {
   EXPECT_EQ(entry(s, 1), std::vector<uint8_t>(16, 0));
   build_mbr(l, s);
   EXPECT_EQ(entry(s, 1)[12], 136); // 68 to the end of cylinder 5: 136 blocks
-}
-
-std::vector<uint8_t> init_boot_record() {
-  std::vector<uint8_t> s(512, 0);
-  const uint8_t head[] = {0, 0, 0, 'Q', 'u', 'a', 'r', 'n', ' ', '3', '1', 0x00, 0x02, 4, 1, 0, 2, 0x30, 0x01,
-                          0xA4, 0x28, 0xF8, 8, 0, 17, 0, 4, 0, 0xA4, 0x28};
-  std::copy(std::begin(head), std::end(head), s.begin());
-  s[510] = 0x55;
-  s[511] = 0xAA;
-  return s;
-}
-
-TEST(PcLayout, BootRecordsGetAJumpAndTheirHiddenSectors) {
-  struct Row {
-    const char* what;
-    std::vector<uint8_t> sector;
-    int64_t start;
-    bool fitted;
-    std::vector<std::pair<int, uint8_t>> bytes; // offset, value afterwards
-  };
-  std::vector<uint8_t> jumped = init_boot_record();
-  jumped[0] = 0xE9;
-  jumped[1] = 0x12;
-  jumped[2] = 0x34;
-  std::vector<uint8_t> unsigned_ = init_boot_record();
-  unsigned_[511] = 0x00;
-  std::vector<uint8_t> big = init_boot_record();
-  big[12] = 0x04; // 1024-byte sectors
-  const Row rows[] = {
-      {"INIT's record", init_boot_record(), 10421, true,
-       {{0, 0xEB}, {1, 0x1C}, {2, 0x90}, {28, 0xB5}, {29, 0x28}, {30, 0xCD}, {31, 0x18}, {3, 'Q'}, {27, 0}}},
-      {"hidden sectors past 65535 keep their low 16 bits", init_boot_record(), 70000, true,
-       {{28, 0x70}, {29, 0x11}}},
-      {"a jump already there stays", jumped, 34, true, {{0, 0xE9}, {1, 0x12}, {2, 0x34}, {28, 34}, {30, 0}}},
-      {"no signature: left as it is", unsigned_, 34, false, {{0, 0}, {28, 0xA4}}},
-      {"another sector size: left as it is", big, 34, false, {{0, 0}, {28, 0xA4}}},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    std::vector<uint8_t> s = r.sector;
-    EXPECT_EQ(fit_boot_record(s.data(), r.start), r.fitted);
-    for (auto [off, v] : r.bytes) EXPECT_EQ(s[off], v) << "offset " << off;
-    if (!r.fitted) {
-      EXPECT_EQ(s, r.sector);
-    }
-  }
 }
 
 } // namespace

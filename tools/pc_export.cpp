@@ -1,8 +1,11 @@
 #include "tools/pc_export.h"
 
+#include <cstring>
 #include <vector>
 
+#include "commands/dosvol.h"
 #include "platform/disk_image.h"
+#include "platform/le.h"
 #include "tools/out_file.h"
 #include "tools/vhd.h"
 #include "tools/vhd_dynamic.h"
@@ -38,12 +41,43 @@ std::string unformatted(DiskImage& img, const DriverView& view) {
   return {};
 }
 
+// The bytes the driver gives for block b, read from its alternate when
+// it is listed; 0 or the read's error.
+int read_block(DiskImage& img, const DriverView& view, int64_t b, uint8_t* sector) {
+  const int heads = img.geometry().heads;
+  const int64_t src = view.source(b), t = src / kSectorsPerTrack;
+  return img.read_sector(int(t / heads), int(t % heads), int(src % kSectorsPerTrack), sector);
+}
+
+// The label entry's name in the first sector of the root directory of
+// unit u, whose boot record is `boot`; false when there is none to read.
+bool root_label(DiskImage& img, const DriverView& view, const UnitSpan& u, const uint8_t* boot, uint8_t* label) {
+  const int64_t root = r16l(boot + kBrRes) + int64_t(boot[kBrNfats]) * r16l(boot + kBrSpf);
+  uint8_t dir[kSectorSize];
+  if (root >= u.blocks || read_block(img, view, u.first + root, dir) != 0) return false;
+  for (const uint8_t* e = dir; e < dir + kSectorSize && e[kDeName] != 0; e += kDeSize) {
+    constexpr uint8_t kDeleted = 0xE5, kLongName = 0x0F; // a long name's pieces carry the label bit too
+    if (e[kDeName] != kDeleted && (e[kDeAttr] & kAttrLabel) && e[kDeAttr] != kLongName) {
+      std::memcpy(label, e + kDeName, kLabelLen);
+      return true;
+    }
+  }
+  return false;
+}
+
 struct Copy {
   DiskImage& img;
   const DriverView& view;
   OutFile& out;
   int listed = 0;           // sectors taken from their alternates
   std::vector<int> unfitted; // units whose first block holds no boot record
+
+  // The volume's boot record as MS-DOS mounts it from the partition.
+  void fit(const PcPartition& p, uint8_t* boot) {
+    uint8_t label[kLabelLen];
+    const bool labelled = root_label(img, view, {p.from, p.blocks}, boot, label);
+    if (!fit_boot_record(boot, p.start, labelled ? label : nullptr)) unfitted.push_back(p.unit);
+  }
 
   // The partition's blocks as the driver gives them, in runs of a track.
   std::string partition(const PcPartition& p) {
@@ -52,13 +86,12 @@ struct Copy {
     for (int64_t done = 0; done < p.blocks;) {
       const int64_t n = std::min<int64_t>(kSectorsPerTrack, p.blocks - done);
       for (int64_t i = 0; i < n; ++i) {
-        const int64_t b = p.from + done + i, src = view.source(b);
-        listed += src != b;
-        const int64_t t = src / kSectorsPerTrack;
+        const int64_t b = p.from + done + i;
+        listed += view.listed(b);
         uint8_t* sec = run.data() + i * kSectorSize;
-        if (int err = img.read_sector(int(t / heads), int(t % heads), int(src % kSectorsPerTrack), sec))
-          return io_error(img.path(), ("cannot read " + place(src, heads)).c_str(), err);
-        if (done + i == 0 && !fit_boot_record(sec, p.start)) unfitted.push_back(p.unit);
+        if (int err = read_block(img, view, b, sec))
+          return io_error(img.path(), ("cannot read " + place(view.source(b), heads)).c_str(), err);
+        if (done + i == 0) fit(p, sec);
       }
       if (int err = out.write_at(run.data(), size_t(n) * kSectorSize, off_t((p.start + done) * kSectorSize)))
         return io_error(out.path(), "cannot write", err);
@@ -98,6 +131,18 @@ std::string write_disk(DiskImage& img, const DriverView& view, const PcLayout& l
   return {};
 }
 
+// What a disk of more cylinders than a BIOS reaches means, and how to
+// give it to an emulator so that the CHS fields still hold.
+std::string past_the_bios(const PcLayout& l) {
+  const std::string c = std::to_string(l.cylinders), h = std::to_string(l.heads);
+  return "cylinders from " + std::to_string(kMaxCylinders) +
+         " on are past what a PC BIOS reaches: the partition table gives them by their LBA only\n"
+         "a BIOS that translates the geometry reads the boot records' CHS fields in the wrong places: give an "
+         "emulator the disk's " + c + " cylinders, " + h + " heads and 17 sectors untranslated (QEMU: -device "
+         "ide-hd,cyls=" + c + ",heads=" + h + ",secs=17,bios-chs-trans=none; Bochs: cylinders=" + c + ", heads=" + h +
+         ", spt=17, translation=none)\n";
+}
+
 } // namespace
 
 std::string describe_pc_layout(const PcLayout& l, int cylinders) {
@@ -105,12 +150,16 @@ std::string describe_pc_layout(const PcLayout& l, int cylinders) {
   for (const PcPartition& p : l.parts)
     if (p.start != p.from)
       r += "logical unit " + std::to_string(p.unit) + " moved from " + place(p.from, l.heads) + " to " +
-           place(p.start, l.heads) + ", behind its extended boot record\n";
-  if (l.cylinders > cylinders)
-    r += "the disk grows from " + std::to_string(cylinders) + " to " + std::to_string(l.cylinders) + " cylinders\n";
-  if (l.cylinders > kMaxCylinders)
-    r += "cylinders from " + std::to_string(kMaxCylinders) +
-         " on are past what a PC BIOS reaches: the partition table gives them by their LBA only\n";
+           place(p.start, l.heads) +
+           (p.ebr >= 0 ? ", behind its extended boot record\n" : ", the track after the master boot record\n");
+  if (l.cylinders > cylinders) {
+    const PcPartition& last = l.parts.back();
+    r += "the disk grows from " + std::to_string(cylinders) + " to " + std::to_string(l.cylinders) +
+         " cylinders: with each extended boot record at the start of a cylinder, logical unit " +
+         std::to_string(last.unit) + " ends on " + track_name((last.start + last.blocks - 1) / kSectorsPerTrack, l.heads) +
+         "\n";
+  }
+  if (l.cylinders > kMaxCylinders) r += past_the_bios(l);
   return r;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "commands/dosvol.h"
+#include "platform/le.h"
 #include "tests/support/chip_rig.h"
 #include "tests/support/driver_view.h"
 #include "tests/support/faulty_io.h"
@@ -73,7 +74,8 @@ TEST_F(PcExportTest, SaysWhatMovedAndHowTheDiskGrew) {
             "its extended boot record\n"
             "logical unit 7 moved from cylinder 34 head 0 (block 2312) to cylinder 38 head 1 (block 2601), behind "
             "its extended boot record\n"
-            "the disk grows from 40 to 45 cylinders\n"
+            "the disk grows from 40 to 45 cylinders: with each extended boot record at the start of a cylinder, "
+            "logical unit 7 ends on cylinder 44 head 0\n"
             "3 listed sectors taken from the alternates\n" +
                 dir / "pc.img" +
                 ": 45 cylinders, 4 heads, 17 sectors a track (3060 blocks): logical unit 0 the primary DOS "
@@ -100,8 +102,16 @@ TEST(PcExportReport, LinesForWhatMovedAndGrew) {
        "its extended boot record\n"
        "logical unit 2 moved from cylinder 682 head 4 (block 92820) to cylinder 684 head 1 (block 93041), behind "
        "its extended boot record\n"
-       "the disk grows from 1024 to 1026 cylinders\n"
-       "cylinders from 1024 on are past what a PC BIOS reaches: the partition table gives them by their LBA only\n"},
+       "the disk grows from 1024 to 1026 cylinders: with each extended boot record at the start of a cylinder, "
+       "logical unit 2 ends on cylinder 1025 head 4\n"
+       "cylinders from 1024 on are past what a PC BIOS reaches: the partition table gives them by their LBA only\n"
+       "a BIOS that translates the geometry reads the boot records' CHS fields in the wrong places: give an emulator "
+       "the disk's 1026 cylinders, 8 heads and 17 sectors untranslated (QEMU: -device "
+       "ide-hd,cyls=1026,heads=8,secs=17,bios-chs-trans=none; Bochs: cylinders=1026, heads=8, spt=17, "
+       "translation=none)\n"},
+      {"the room of the alternates keeps the disk at its cylinders", {5, 2}, {{34, 51}, {85, 85}},
+       "logical unit 0 moved from cylinder 1 head 0 (block 34) to cylinder 0 head 1 (block 17), the track after the "
+       "master boot record\n"}, // unit 1 stays, its record where unit 0 ended
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -134,17 +144,23 @@ TEST_F(PcExportTest, PartitionsHoldWhatTheDriverReadsAndNothingElseIsWritten) {
             << "block " << i;
       }
     }
-    // The boot record differs only in its jump, hidden sectors and the
-    // two bytes of boot code behind the jump.
+    // The boot record differs only in its jump and from the hidden
+    // sectors to the end of the boot code: MS-DOS 4.0's fields, with the
+    // unit's label and its start as the serial.
     const std::vector<uint8_t> was = read_block(image_, kFroms[n]);
     std::string_view now = block(kStarts[n]);
     for (int off = 0; off < 512; ++off) {
-      if (off < 3 || off == kBrHidden || off == kBrHidden + 1 || (off >= 30 && off < 35)) continue;
+      if (off < 3 || (off >= kBrHidden && off < kBrCode + 5)) continue;
       EXPECT_EQ(uint8_t(now[size_t(off)]), was[size_t(off)]) << "offset " << off;
     }
-    EXPECT_EQ(now.substr(0, 3), "\xEB\x1C\x90");
-    EXPECT_EQ(uint8_t(now[kBrHidden]) | uint8_t(now[kBrHidden + 1]) << 8, kStarts[n]);
-    EXPECT_EQ(now.substr(30, 2), "\xCD\x18");
+    EXPECT_EQ(now.substr(0, 3), "\xEB\x3C\x90");
+    auto le32 = [&](int off) { return r32l(reinterpret_cast<const uint8_t*>(now.data()) + off); };
+    EXPECT_EQ(le32(kBrHidden32), uint32_t(kStarts[n]));
+    EXPECT_EQ(le32(kBrTotal32), 0u);
+    EXPECT_EQ(now.substr(kBrDrive, 3), std::string_view("\x80\x00\x29", 3));
+    EXPECT_EQ(le32(kBrSerial), uint32_t(kStarts[n]));
+    EXPECT_EQ(now.substr(kBrLabel, 19), "UNIT" + std::to_string(n) + "      FAT12   ");
+    EXPECT_EQ(now.substr(kBrCode, 2), "\xCD\x18");
   }
   for (int64_t b = 0; b < 3060; ++b)
     if (!owner[size_t(b)]) {

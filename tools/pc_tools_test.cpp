@@ -1,6 +1,6 @@
 // The exported disk of eight units as tools nobody here wrote see it:
-// sfdisk and sleuthkit's mmls list the partitions, mtools and fsck.fat
-// read the volumes, qemu-img takes the VHD, QEMU boots it and SeaBIOS
+// sfdisk and sleuthkit's mmls list the partitions, mtools reads and
+// writes the volumes, qemu-img takes the VHD, QEMU boots it and SeaBIOS
 // gives its true geometry, chdman keeps that geometry in a CHD.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -92,7 +92,9 @@ TEST_F(PcToolsTest, SfdiskAndMmlsListEveryPartitionWhereExpected) {
   }
 }
 
-TEST_F(PcToolsTest, MtoolsAndFsckReadEveryVolume) {
+// What fsck.fat, fsstat, minfo and 7-Zip make of each volume is in
+// pc_volumes_test.cpp.
+TEST_F(PcToolsTest, MtoolsReadsAndWritesEveryVolume) {
   export_disk("pc.img");
   for (int n = 0; n < 8; ++n) {
     SCOPED_TRACE("unit " + std::to_string(n));
@@ -100,21 +102,6 @@ TEST_F(PcToolsTest, MtoolsAndFsckReadEveryVolume) {
     ChildResult r = sh("mdir -i " + at + " ::");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.out, HasSubstr("Volume in drive : is UNIT" + std::to_string(n)));
-    r = sh("minfo -i " + at + " ::");
-    EXPECT_THAT(r.out, HasSubstr("hidden sectors: " + std::to_string(kStarts[n]) + "\n"));
-
-    r = sh("dd if=pc.img of=vol.img bs=512 skip=" + std::to_string(kStarts[n]) + " count=" +
-           std::to_string(kBlocks[n]) + " status=none && fsck.fat -n vol.img");
-    // Status 1 for the label, which the boot record of MS-DOS 3 does not
-    // carry; nothing else to repair.
-    std::string rest = std::regex_replace(r.out, std::regex("fsck.fat [^\n]*\n"), "");
-    rest = std::regex_replace(rest, std::regex("Volume label 'UNIT.' stored in root directory and label '' stored in "
-                                               "boot sector and different.\n  Auto-copying volume label from root "
-                                               "directory to boot sector.\n\nLeaving filesystem unchanged.\n"),
-                              "");
-    rest = std::regex_replace(rest, std::regex("vol.img: 1 files, 0/[0-9]+ clusters\n"), "");
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_EQ(rest, "") << r.out;
   }
   // Unit 3's first FAT sector was listed: the export has it in place.
   const std::string at = "pc.img@@" + std::to_string(kStarts[3] * 512);

@@ -6,9 +6,9 @@ namespace rz::test {
 
 std::string prepare_disk(Session& s, const DriveType& type, const std::string& commands) {
   // Base, drives, the file, the type, and NO to both updates.
-  s.input("\n\npc_disks.cnf\n" + std::to_string(type.choice) + "\n\n\n" + commands + "EXIT\n");
+  s.input(std::string("\n\n") + type.file + "\n" + std::to_string(type.choice) + "\n\n\n" + commands + "EXIT\n");
   std::string img = s.image("disk.img", type.cylinders, type.heads);
-  copy_source_file("tools/testdata/pc_disks.cnf", s.dir / "pc_disks.cnf");
+  copy_source_file(std::string("tools/testdata/") + type.file, s.dir / type.file);
   int status = s.run();
   s.close();
   if (status != 0) throw std::runtime_error("the preparation ended with status " + std::to_string(status) + ": " + s.err());
@@ -21,6 +21,12 @@ std::string prepare_eight_units(Session& s) {
   return prepare_disk(s, kEightUnits,
                       "CLEARAST\nFORMAT ALL\nYES\nBADSECTOR 0 2 1\nBADSECTOR 14 1 1\nBADSECTOR 29 1 3\n"
                       "INIT ALL\nYES\nUNIT0\nUNIT1\nUNIT2\nUNIT3\nUNIT4\nUNIT5\nUNIT6\nUNIT7\n");
+}
+
+std::string prepare_all_units(Session& s, const DriveType& type, int units) {
+  std::string labels;
+  for (int n = 0; n < units; ++n) labels += "UNIT" + std::to_string(n) + "\n";
+  return prepare_disk(s, type, "CLEARAST\nFORMAT ALL\nYES\nINIT ALL\nYES\n" + labels);
 }
 
 const std::string& eight_unit_disk() {

@@ -15,9 +15,15 @@ namespace rz::test {
 struct DriveType {
   int choice; // in the menu
   int cylinders, heads;
+  const char* file = "pc_disks.cnf"; // in tools/testdata
 };
 constexpr DriveType kEightUnits{2, 40, 4}; // "EIGHT UNIT 40x4", 2 alternate tracks
 constexpr DriveType kTwoUnits{1, 20, 2};   // "TWO UNIT 20x2", 1 alternate track
+// The larger disks of pc_big_disks.cnf, every unit a volume of 614 or
+// more tracks; the export's layout is past 65535 blocks on each.
+constexpr DriveType kEight820x6{3, 820, 6, "pc_big_disks.cnf"};  // "EIGHT 820x6"
+constexpr DriveType kSample1024x8{2, 1024, 8, "pc_big_disks.cnf"}; // "70MB 1024x8", as RIVUZAZ.CNF has it
+constexpr DriveType kEight1024x8{1, 1024, 8, "pc_big_disks.cnf"}; // "EIGHT 1024x8": eight units of 1023 tracks
 
 // Makes dir/disk.img, runs the program on it with `commands` after the
 // set-up questions (EXIT is added), and gives the image's path. Throws
@@ -31,5 +37,7 @@ std::string prepare_eight_units(Session& s);
 // One such disk for every test of a test program, prepared at its first
 // use: to be read, never changed.
 const std::string& eight_unit_disk();
+// Every unit of the type formatted and INIT's volumes labelled UNIT0 on.
+std::string prepare_all_units(Session& s, const DriveType& type, int units);
 
 } // namespace rz::test
