@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ack_log.h"
-#include "platform/disk_defs.h"
-#include "platform/disk_image.h"
+#include "emu/ack_log.h"
+#include "emu/disk_defs.h"
+#include "emu/disk_image.h"
 #include "platform/file_io.h"
 #include "tests/support/child.h"
 #include "tests/support/driver_view.h"

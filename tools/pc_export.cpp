@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/disk_image.h"
+#include "emu/disk_image.h"
 #include "tools/out_file.h"
 #include "tools/vhd.h"
 #include "tools/vhd_dynamic.h"

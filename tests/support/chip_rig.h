@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/controller.h"
-#include "platform/emu_bus.h"
+#include "emu/controller.h"
+#include "emu/emu_bus.h"
 #include "platform/file_io.h"
-#include "platform/track_format.h"
+#include "emu/track_format.h"
 
 namespace rz::test {
 
