@@ -2,7 +2,8 @@
 // write and track format is logged once before its data goes to the image
 // ("B") and once after, before the controller reports it done ("A"). A
 // test can kill the program at any moment and then check that every
-// acknowledged sector is in the image.
+// acknowledged sector is in the image (tests/support/ack_log_check.h
+// reads it back).
 //
 // One line per event: PHASE OP FIRST_BLOCK COUNT HASH PATH, with OP W
 // (a sector written) or F (a track formatted), HASH the FNV-1a hash (16
@@ -12,7 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace rz {
 
@@ -35,10 +35,5 @@ class AckLog {
   void line(char phase, char op, const std::string& image, int64_t block, int count, uint64_t hash);
   int fd_;
 };
-
-// Reads the log and the images it names: one line for each acknowledged
-// sector that the image does not hold (the write in flight when the log
-// ends may have landed or not), empty when all is there.
-std::vector<std::string> check_ack_log(const std::string& path);
 
 } // namespace rz

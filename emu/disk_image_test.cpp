@@ -13,6 +13,7 @@
 
 #include "emu/ack_log.h"
 #include "emu/disk_image.h"
+#include "tests/support/ack_log_check.h"
 #include "tests/support/chip_rig.h"
 #include "tests/support/pass_io.h"
 #include "tests/support/session.h"
