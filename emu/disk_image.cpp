@@ -109,7 +109,6 @@ std::string DiskImage::load(Access access) {
   }
   struct stat st{};
   if (io_.fstat(fd_, &st) < 0) return io_error(path_, "cannot read", errno);
-  id_ = {st.st_dev, st.st_ino};
 
   const std::string spath = sidecar_path(path_);
   bool missing = false;

@@ -62,8 +62,6 @@ class DiskImage {
   // The number and count of the defect acting on a sector (kAllSectors:
   // the track's), or null.
   const DefectMap::Extra* defect_extra(int cyl, int head, int sec) { return defects_.extra(cyl, head, sec); }
-  // Device and inode, to tell whether two paths name the same image.
-  std::pair<dev_t, ino_t> identity() const { return id_; }
 
   // Sector and track transfers on a position inside the geometry; 0 or
   // the errno of the failure (-1: the image file is shorter than it was).
@@ -114,7 +112,6 @@ class DiskImage {
   std::string path_;
   FileIo& io_;
   int fd_ = -1, trk_fd_ = -1;
-  std::pair<dev_t, ino_t> id_{};
   // The description without its defects, which are kept only in the map
   // (with the counts up to date): a list of every sector would take 16
   // bytes an entry, the map 1 to 5 bytes a sector.
