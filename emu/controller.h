@@ -35,6 +35,10 @@
 
 namespace rz {
 
+namespace test {
+struct ChipAccess; // tests/support/chip_rig.h: what only a test may change
+}
+
 class Controller {
  public:
   enum : uint8_t {
@@ -92,8 +96,6 @@ class Controller {
   // A drive's cartridge was changed.
   void drive_changed() { select(); }
 
-  // How many register reads a command stays busy.
-  void set_busy_reads(int n) { busy_reads_ = n; }
   // Busy for the model's time of each command instead.
   void set_real_timing(bool on) { real_timing_ = on; }
   // The model's time of every command so far, in nanoseconds.
@@ -157,7 +159,8 @@ class Controller {
   uint8_t rate_ = 0;  // step rate code of the last restore or seek
   int busy_ = 0;      // register reads until busy falls
   bool hung_ = false; // busy never falls again
-  int busy_reads_ = kDefaultBusyReads;
+  int busy_reads_ = kDefaultBusyReads; // register reads a command stays busy
+  friend struct test::ChipAccess;
   bool real_timing_ = false;
   int64_t drive_ns_ = 0;
   int64_t seek_ns_ = 0; // the implied seek of the command running

@@ -218,7 +218,7 @@ TEST(Registers, WhileBusyEveryRegisterReadsAsStatus) {
   TempDir dir;
   std::string path = formatted_disk(dir, kNone, DriveFault::none);
   ChipRig rig({path});
-  rig.chip->set_busy_reads(3);
+  rig.set_busy_reads(3);
   rig.load(1, 1, 5);
   rig.out(7, 0x20);
   EXPECT_EQ(rig.in(0), Controller::ST_BSY);
@@ -238,7 +238,7 @@ TEST(Registers, ACommandWrittenWhileBusyIsIgnored) {
   TempDir dir;
   std::string path = formatted_disk(dir, kNone, DriveFault::none);
   ChipRig rig({path});
-  rig.chip->set_busy_reads(3);
+  rig.set_busy_reads(3);
   rig.load(1, 1, 5);
   rig.out(7, 0x20);
   EXPECT_EQ(rig.in(7), Controller::ST_BSY);

@@ -80,7 +80,8 @@ class Machine {
     (void)unit, (void)name, (void)cylinders, (void)heads;
     return false;
   }
-  // The emulated controller chip, for tests; null on real hardware.
+  // The emulated controller chip (its drive time, and for tests); null
+  // on real hardware.
   virtual Controller* controller() { return nullptr; }
 };
 
