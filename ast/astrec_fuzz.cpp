@@ -25,10 +25,10 @@
 #include "base/state.h"
 #include "fuzz/memfs.h"
 #include "platform/console.h"
-#include "platform/controller.h"
-#include "platform/disk_image.h"
-#include "platform/drive.h"
-#include "platform/emu_bus.h"
+#include "emu/controller.h"
+#include "emu/disk_image.h"
+#include "emu/drive.h"
+#include "emu/emu_bus.h"
 #include "base/unwind.h"
 
 namespace {

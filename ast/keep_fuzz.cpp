@@ -27,9 +27,9 @@
 #include "base/unwind.h"
 #include "fuzz/memfs.h"
 #include "platform/console.h"
-#include "platform/disk_image.h"
-#include "platform/drive.h"
-#include "platform/emu_bus.h"
+#include "emu/disk_image.h"
+#include "emu/drive.h"
+#include "emu/emu_bus.h"
 #include "platform/keep_store.h"
 #include "platform/le.h"
 

@@ -17,9 +17,9 @@
 #include "tests/support/ast_rig.h"
 #include "ast/astrec.h"
 #include "hdc/regs.h"
-#include "platform/disk_image.h"
+#include "emu/disk_image.h"
 #include "platform/file_io.h"
-#include "platform/kept_slots.h"
+#include "emu/kept_slots.h"
 #include "platform/le.h"
 
 namespace rz::test {

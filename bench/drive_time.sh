@@ -64,7 +64,7 @@ const() {
   echo $((v))
 }
 poll=$(const hdc/taskfile.h kPoll)
-read_ns=$(const platform/controller.h kReadNs)
+read_ns=$(const emu/controller.h kReadNs)
 echo "Wait limit: $(echo "$poll" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta') status reads, $(awk "BEGIN{printf \"%.1f\", $poll * $read_ns / 1e9}") s" \
   "at $((read_ns / 1000)) us a read"
 echo "Slowest seek: 1023 cylinders at rate 15, $(awk 'BEGIN{printf "%.1f", 1023 * 15 * 0.5 / 1000}') s"

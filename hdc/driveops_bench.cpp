@@ -11,9 +11,9 @@
 #include "hdc/driveops.h"
 #include "hdc/ilv.h"
 #include "hdc/taskfile.h"
-#include "platform/disk_image.h"
+#include "emu/disk_image.h"
 #include "platform/file_io.h"
-#include "platform/machine.h"
+#include "emu/machine.h"
 
 namespace rz {
 namespace {

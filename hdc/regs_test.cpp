@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/controller.h"
+#include "emu/controller.h"
 
 namespace rz {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/disk_defs.h"
+#include "emu/disk_defs.h"
 #include "platform/prepare_options.h"
 
 namespace rz {

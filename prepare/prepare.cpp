@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "base/state.h"
-#include "platform/controller.h"
-#include "platform/disk_image.h"
+#include "emu/controller.h"
+#include "emu/disk_image.h"
 #include "prepare/answers.h"
 #include "prepare/noted_break.h"
 #include "prepare/plan.h"

@@ -11,7 +11,7 @@
 #include "platform/brk.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
-#include "platform/machine.h"
+#include "emu/machine.h"
 #include "platform/prepare_options.h"
 
 namespace rz {

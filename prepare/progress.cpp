@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/machine.h"
+#include "emu/machine.h"
 
 namespace rz {
 namespace {

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "base/state.h"
-#include "platform/machine.h"
+#include "emu/machine.h"
 #include "platform/sigint_break.h"
 #include "platform/std_console.h"
 #include "platform/sys_clock.h"

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/machine.h"
+#include "emu/machine.h"
 
 namespace rz {
 namespace {

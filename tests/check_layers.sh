@@ -3,22 +3,36 @@
 # layer includes only itself and the layers below it. The layers are the
 # arguments, from the bottom up (CMakeLists.txt passes its list); tools/
 # stands beside them and may use every layer under LAYER (default: the
-# top one), and only the layers above LAYER may use tools/. Tests, fuzz
-# targets, benchmarks and test support may include anything.
+# top one), and only the layers above LAYER may use tools/. The emulated
+# machine, emu/, stands beside them too: it may use the layers up to
+# OVER, and only USERS and the layers above it, and tools/, may use it.
+# Tests, fuzz targets, benchmarks and test support may include anything.
 #
-#   tests/check_layers.sh [--root DIR] [--tools-under LAYER] LAYER...
+#   tests/check_layers.sh [--root DIR] [--tools-under LAYER] [--emu OVER USERS] LAYER...
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [ "${1:-}" = "--root" ]; then root=$2; shift 2; fi
-under=
-if [ "${1:-}" = "--tools-under" ]; then under=$2; shift 2; fi
+under= emu_over= emu_users=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --root) root=$2; shift 2 ;;
+    --tools-under) under=$2; shift 2 ;;
+    --emu) emu_over=$2 emu_users=$3; shift 3 ;;
+    *) break ;;
+  esac
+done
 layers=("$@")
-[ ${#layers[@]} -gt 0 ] || { echo "usage: $0 [--root DIR] LAYER..." >&2; exit 2; }
+[ ${#layers[@]} -gt 0 ] || { echo "usage: $0 [--root DIR] [--tools-under LAYER] [--emu OVER USERS] LAYER..." >&2; exit 2; }
 
 rank() { # the position of a folder in the order, or nothing
   local i
   for i in "${!layers[@]}"; do [ "${layers[$i]}" = "$1" ] && echo "$i" && return; done
   return 0
+}
+layer_rank() { # the same, and the end for a name that is not a layer
+  local r
+  r=$(rank "$1")
+  [ -n "$r" ] || { echo "$0: $2 $1: not a layer" >&2; exit 2; }
+  echo "$r"
 }
 
 bad=0
@@ -32,6 +46,7 @@ check() { # folder, highest rank it may include
       target=${target%%/*}
       r=$(rank "$target")
       if [ "$target" = tools ] && [ "$dir" != tools ]; then r=$tools_users; fi
+      if [ "$target" = emu ] && [ -n "$emu_over" ] && [ "$dir" != emu ] && [ "$dir" != tools ]; then r=$emu_users_at; fi
       if [ -n "$r" ] && [ "$r" -gt "$may" ]; then
         echo "${f#"$root"/}: $line: $dir may not use $target" >&2
         bad=1
@@ -42,12 +57,18 @@ check() { # folder, highest rank it may include
 
 top=$(( ${#layers[@]} - 1 ))
 tools_at=$top
-if [ -n "$under" ]; then
-  tools_at=$(rank "$under")
-  [ -n "$tools_at" ] || { echo "$0: --tools-under $under: not a layer" >&2; exit 2; }
-fi
+[ -z "$under" ] || tools_at=$(layer_rank "$under" --tools-under)
 tools_users=$(( tools_at + 1 )) # the rank a folder needs to include tools/
+if [ -n "$emu_over" ]; then
+  emu_over_at=$(layer_rank "$emu_over" --emu)
+  emu_users_at=$(layer_rank "$emu_users" --emu)
+fi
 for i in "${!layers[@]}"; do check "${layers[$i]}" "$i"; done
 check tools "$(( tools_at - 1 ))" # beside: everything under $under
-[ "$bad" -eq 0 ] && echo "layers: ${layers[*]} (and tools beside): every include runs one way"
+beside="tools"
+if [ -n "$emu_over" ]; then
+  check emu "$emu_over_at" # beside: the layers up to $emu_over
+  beside="tools and emu"
+fi
+[ "$bad" -eq 0 ] && echo "layers: ${layers[*]} (and $beside beside): every include runs one way"
 exit "$bad"

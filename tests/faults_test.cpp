@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "ast/astrec.h"
-#include "platform/ack_log.h"
-#include "platform/disk_defs.h"
-#include "platform/disk_image.h"
+#include "emu/disk_defs.h"
+#include "emu/disk_image.h"
 #include "platform/file_io.h"
-#include "platform/machine.h"
-#include "platform/track_format.h"
+#include "emu/machine.h"
+#include "emu/track_format.h"
+#include "tests/support/ack_log_check.h"
 #include "tests/support/child.h"
 #include "tests/support/faulty_io.h"
 #include "tests/support/paced_child.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk_defs.h"
-#include "platform/sidecar.h"
+#include "emu/disk_defs.h"
+#include "emu/sidecar.h"
 #include "tests/support/child.h"
 #include "tests/support/session.h"
 

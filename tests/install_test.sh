@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The installed programs and the Debian package, checked from outside:
 #
-#   install_test.sh prefix|manual|package BUILD_DIR SOURCE_DIR VERSION
+#   install_test.sh prefix|manual|source|package BUILD_DIR SOURCE_DIR VERSION
 #
 # prefix: cmake --install into a temporary prefix gives exactly the
 # expected files, and the installed programs run there (and after the
 # whole tree is moved) with the installed sample given by its path.
 # manual: the installed manual pages render without a warning, name every
 # option and command of the programs' usage, and list the image's files.
+# source: the manual pages in the source tree render without a warning as
+# they are, with no word left to fill, and name the project's version.
 # package: cpack -G DEB makes a package with the right control fields and
 # files, and lintian (when installed) finds no error in it.
 # No pipefail: a check whose `grep -q` stops reading early would fail
@@ -169,9 +171,22 @@ check_package() {
   return 0
 }
 
+check_source_manual() {
+  local page text groff_out
+  for page in "$source"/man/*.1; do
+    text=$(MANWIDTH=80 man -l "$page" 2>&1)
+    if grep -qi warning <<<"$text"; then fail "man -l ${page#"$source"/}: $(grep -i warning <<<"$text")"; fi
+    groff_out=$(groff -ww -z -man "$page" 2>&1)
+    [ -z "$groff_out" ] || fail "groff -ww ${page#"$source"/}: $groff_out"
+    if grep -qE '@[A-Z]+@' "$page"; then fail "${page#"$source"/} has a word to fill: $(grep -E '@[A-Z]+@' "$page")"; fi
+    grep -qE "^\.TH .*\"rivuzaz $version\"" "$page" || fail "${page#"$source"/} does not name version $version"
+  done
+}
+
 case $what in
   prefix) check_prefix ;;
   manual) check_manual ;;
+  source) check_source_manual ;;
   package) check_package ;;
   *) fail "unknown check $what" ;;
 esac

@@ -23,10 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ack_log.h"
-#include "platform/disk_defs.h"
-#include "platform/disk_image.h"
+#include "emu/disk_defs.h"
+#include "emu/disk_image.h"
 #include "platform/file_io.h"
+#include "tests/support/ack_log_check.h"
 #include "tests/support/child.h"
 #include "tests/support/driver_view.h"
 #include "tests/support/kill_points.h"

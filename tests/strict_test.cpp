@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/script.h"
-#include "platform/disk_defs.h"
+#include "emu/disk_defs.h"
 #include "tests/support/driver_view.h"
 #include "tests/support/prepared_disk.h"
 #include "tests/support/session.h"

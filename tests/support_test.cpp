@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ast/astrec.h"
-#include "platform/disk_defs.h"
+#include "emu/disk_defs.h"
 #include "platform/le.h"
 #include "tests/support/driver_view.h"
 #include "tests/support/fakes.h"

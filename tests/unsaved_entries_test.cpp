@@ -11,7 +11,7 @@
 
 #include <csignal>
 
-#include "platform/disk_defs.h"
+#include "emu/disk_defs.h"
 #include "tests/support/child.h"
 #include "tests/support/driver_view.h"
 #include "tests/support/session.h"

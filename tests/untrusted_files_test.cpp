@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk_image.h"
+#include "emu/disk_image.h"
 #include "platform/file_io.h"
-#include "platform/machine.h"
-#include "platform/sidecar.h"
+#include "emu/machine.h"
+#include "emu/sidecar.h"
 #include "tests/support/chip_rig.h"
 #include "tests/support/child.h"
 #include "tests/support/pass_io.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "hdc/ilv.h"
-#include "platform/disk_image.h"
-#include "platform/track_format.h"
+#include "emu/disk_image.h"
+#include "emu/track_format.h"
 #include "tools/driver_view.h"
 #include "tools/out_file.h"
 #include "tools/pc_sniff.h"

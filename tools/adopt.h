@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/disk_defs.h"
+#include "emu/disk_defs.h"
 #include "platform/file_io.h"
 
 namespace rz {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/disk_image.h"
+#include "emu/disk_image.h"
 #include "tools/driver_view.h"
 #include "tools/out_file.h"
 #include "tools/partition_check.h"

@@ -1,6 +1,6 @@
 #include "tools/disk_map.h"
 
-#include "platform/keep_file.h"
+#include "emu/keep_file.h"
 
 #include <algorithm>
 #include <set>

@@ -17,7 +17,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/disk_image.h"
+#include "emu/disk_image.h"
 #include "platform/file_io.h"
 #include "tools/driver_view.h"
 #include "tools/map_window.h"

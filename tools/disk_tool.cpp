@@ -2,9 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "platform/disk_defs.h"
+#include "emu/disk_defs.h"
 #include "platform/file_io.h"
-#include "platform/keep_file.h"
+#include "emu/keep_file.h"
 #include "tools/adopt.h"
 #include "tools/disk_import.h"
 #include "tools/disk_map.h"

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/disk_image.h"
+#include "emu/disk_image.h"
 
 namespace rz {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
-#include "platform/keep_file.h"
+#include "emu/keep_file.h"
 
 namespace rz {
 

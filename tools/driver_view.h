@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "platform/disk_image.h"
+#include "emu/disk_image.h"
 #include "tools/ast_record.h"
 
 namespace rz {

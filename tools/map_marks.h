@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk_image.h"
+#include "emu/disk_image.h"
 #include "tools/driver_view.h"
 #include "tools/map_window.h"
 #include "tools/raster.h"

@@ -4,7 +4,7 @@
 // and white, which every reader tells apart by lightness.
 #pragma once
 
-#include "platform/disk_defs.h"
+#include "emu/disk_defs.h"
 #include "tools/raster.h"
 
 namespace rz::palette {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/disk_defs.h"
+#include "emu/disk_defs.h"
 
 namespace rz {
 

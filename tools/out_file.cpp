@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <utility>
 
-#include "platform/disk_image.h"
-#include "platform/keep_file.h"
+#include "emu/disk_image.h"
+#include "emu/keep_file.h"
 
 namespace rz {
 namespace {

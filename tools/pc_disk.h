@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/disk_defs.h"
+#include "emu/disk_defs.h"
 #include "tools/driver_view.h"
 #include "tools/pc_disk_boot.h" // each volume's own boot record
 

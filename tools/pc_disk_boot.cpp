@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "commands/dosvol.h"
-#include "platform/disk_defs.h"
+#include "emu/disk_defs.h"
 #include "platform/le.h"
 
 namespace rz {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "commands/dosvol.h"
-#include "platform/disk_image.h"
+#include "emu/disk_image.h"
 #include "platform/le.h"
 #include "tools/out_file.h"
 #include "tools/vhd.h"

@@ -6,7 +6,7 @@
 
 #include <ostream>
 
-#include "platform/disk_image.h"
+#include "emu/disk_image.h"
 
 namespace rz {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/keep_file.h"
+#include "emu/keep_file.h"
 #include "tools/driver_view.h"
 #include "tools/out_file.h"
 #include "tools/tool_fail.h"

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/disk_image.h"
+#include "emu/disk_image.h"
 #include "tools/driver_view.h"
 #include "tools/out_file.h"
 #include "tools/pc_disk.h"

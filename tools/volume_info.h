@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/disk_image.h"
+#include "emu/disk_image.h"
 #include "tools/driver_view.h"
 
 namespace rz {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/controller.h"
-#include "platform/emu_bus.h"
+#include "emu/controller.h"
+#include "emu/emu_bus.h"
+#include "emu/track_format.h"
 #include "platform/file_io.h"
-#include "platform/track_format.h"
 
 namespace rz::test {
 
@@ -21,6 +21,12 @@ std::array<SectorId, kSectorsPerTrack> interleaved(int f);
 struct ReadResult {
   uint8_t status = 0, error = 0;
   std::vector<uint8_t> data;
+};
+
+// What the program never changes in the chip and a test may: how many
+// register reads a command stays busy (kDefaultBusyReads otherwise).
+struct ChipAccess {
+  static void set_busy_reads(Controller& c, int n) { c.busy_reads_ = n; }
 };
 
 class ChipRig {
@@ -38,6 +44,7 @@ class ChipRig {
   // Reads status until busy falls (at most 1000 reads) and gives it.
   uint8_t wait();
   uint8_t error() { return in(1); }
+  void set_busy_reads(int n) { ChipAccess::set_busy_reads(*chip, n); }
 
   uint8_t restore();
   uint8_t seek(int cyl);

@@ -9,7 +9,7 @@
 
 #include "ast/ast.h"
 #include "ast/astrec.h"
-#include "platform/disk_defs.h"
+#include "emu/disk_defs.h"
 #include "platform/le.h"
 
 namespace rz::test {

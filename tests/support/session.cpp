@@ -12,11 +12,11 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/disk_image.h"
+#include "emu/disk_image.h"
 #include "platform/file_io.h"
-#include "platform/kept_slots.h"
+#include "emu/kept_slots.h"
 #include "platform/le.h"
-#include "platform/track_format.h"
+#include "emu/track_format.h"
 #include "shell/shell.h"
 #include "base/unwind.h"
 

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "base/state.h"
-#include "platform/controller.h"
-#include "platform/disk_defs.h"
-#include "platform/machine.h"
-#include "platform/track_format.h"
+#include "emu/controller.h"
+#include "emu/disk_defs.h"
+#include "emu/machine.h"
+#include "emu/track_format.h"
 #include "tests/support/fakes.h"
 
 namespace rz::test {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/state.h"
-#include "platform/disk_defs.h"
+#include "emu/disk_defs.h"
 
 namespace rz::test {
 

@@ -1,0 +1,248 @@
+#include "emu/controller.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace rz {
+
+void Controller::select() {
+  drive_bits_ = 0;
+  hangs_ = selected().fault() == DriveFault::hang;
+  if (const DiskImage* disk = selected().disk()) {
+    switch (disk->fault()) {
+      case DriveFault::not_ready: break;
+      // A drive whose heads never settle never shows seek complete.
+      case DriveFault::seek_error: drive_bits_ = ST_RDY; break;
+      case DriveFault::write_fault: drive_bits_ = ST_RDY | ST_SC | ST_WF; break;
+      default: drive_bits_ = ST_RDY | ST_SC; break;
+    }
+  }
+}
+
+void Controller::finish(uint8_t err, uint8_t extra, int64_t ns) {
+  err_ = err;
+  flags_ = uint8_t(extra | (err ? ST_ERR : 0));
+  ns += seek_ns_;
+  seek_ns_ = 0;
+  drive_ns_ += ns;
+  // A drive that hangs keeps busy up after every command that moves or
+  // reads it (not after a refused one).
+  const uint8_t op = cmd_ & 0xF0;
+  const bool drive_cmd = op == CMD_RESTORE || op == CMD_SEEK || op == CMD_READ || op == CMD_WRITE ||
+                         op == CMD_SCANID || op == CMD_FORMAT;
+  if (drive_cmd && hangs_) {
+    hung_ = true;
+    return;
+  }
+  busy_ = real_timing_ ? int(std::max<int64_t>(1, (ns + kReadNs - 1) / kReadNs)) : busy_reads_;
+  if (busy_ == 0) open_pending();
+}
+
+int64_t Controller::seek_to(Drive& d, int c, int rate) {
+  const int64_t ns = int64_t(c > d.cyl ? c - d.cyl : d.cyl - c) * step_ns(rate);
+  d.cyl = c;
+  return ns;
+}
+
+void Controller::command(uint8_t cmd) {
+  // A command written while busy is ignored, as on the real chips.
+  if (hung_ || busy_ > 0) return;
+  // A new command ends any transfer and clears the last one's result.
+  cmd_ = cmd;
+  err_ = 0;
+  flags_ = 0;
+  seek_ns_ = 0;
+  close_transfer();
+  read_pending_ = false;
+  host_fault_.clear();
+  const uint8_t op = cmd & 0xF0;
+  if (op == CMD_NOP) return;
+  Drive& d = selected();
+  if (!(drive_bits_ & ST_RDY)) return finish(ER_ABRT); // a drive that is not ready takes no command
+  if (op == CMD_RESTORE || op == CMD_SEEK) rate_ = cmd & 0x0F;
+  if (op == CMD_RESTORE) {
+    const int64_t ns = seek_to(d, 0, rate_);
+    // A drive that never finds track 0 steps out and gives up.
+    d.lost = d.fault() == DriveFault::restore_error;
+    return finish(d.lost ? ER_TK0 : 0, 0, ns);
+  }
+  // Until a restore finds track 0, the chip refuses every command.
+  if (d.lost && op != CMD_WRITE && op != CMD_FORMAT) return finish(ER_TK0);
+  switch (op) {
+    case CMD_SEEK: return finish(0, 0, seek_to(d, cylinder(), rate_)); // seeks leave the rotation alone
+    case CMD_READ: return do_read(d);
+    case CMD_SCANID: return do_scanid(d);
+    case CMD_WRITE:
+    case CMD_FORMAT:
+      // Buffered: the 512 data bytes follow the command byte at once.
+      open_write();
+      return;
+    default: return finish(ER_ABRT);
+  }
+}
+
+void Controller::execute() {
+  close_transfer();
+  Drive& d = selected();
+  if (!(drive_bits_ & ST_RDY)) return finish(ER_ABRT);
+  if (d.lost) return finish(ER_TK0);
+  if ((cmd_ & 0xF0) == CMD_WRITE) return do_write(d);
+  return do_format(d);
+}
+
+void Controller::host_failure(std::string line) {
+  if (host_error_.empty()) host_error_ = line;
+  if (host_fault_.empty()) host_fault_ = std::move(line);
+}
+
+// Finds sector s's ID on track (c, h) for a read or a write: 0 with the
+// heads left just past it and its defect in *def, else the error (a
+// defect's ID bits, with *def set, or ID not found).
+uint8_t Controller::find_id(Drive& d, int c, int h, int s, DefectKind* def) {
+  DiskImage& disk = *d.disk();
+  // A position outside the disk has no ID: nothing reaches the file.
+  if (!disk.contains(c, h)) return ER_IDNF;
+  const TrackFormat& t = disk.track(c, h);
+  const int k = t.formatted && t.id_cyl == c && s < kSectorsPerTrack ? disk.slot_of(c, h, s) : -1;
+  // Searched whole turns: the angle stays.
+  if (k < 0 || (t.ids[k].flag & kIdMissing)) return ER_IDNF;
+  *def = disk.defect(c, h, s);
+  const uint8_t e = uint8_t((has(*def, DefectKind::abort) ? ER_ABRT : 0) | (has(*def, DefectKind::no_id) ? ER_IDNF : 0));
+  if (e) return e;
+  seek_ns_ += to_slot(d, k) + kSlotNs;
+  d.slot = (k + 1) % kSectorsPerTrack; // the heads are just past the sector
+  if (t.ids[k].flag & kIdBad) return ER_BBK;
+  return 0;
+}
+
+// Every P-th read of an intermittent sector fails; the count lives in the
+// description, so that a run repeats.
+bool Controller::intermittent_fails(DiskImage& disk, int c, int h, int s) {
+  const DefectMap::Extra* x = disk.defect_extra(c, h, s);
+  const int p = x ? x->param : 1;
+  return disk.count_use(c, h, s, p) + 1 == p;
+}
+
+void Controller::do_read(Drive& d) {
+  const int c = cylinder(), h = head(), s = sec_;
+  seek_ns_ = seek_to(d, c, rate_); // read, write and format seek to the cylinder register
+  read_pending_ = true; // the host takes the buffer whatever the outcome
+  DefectKind def = DefectKind::none;
+  // The data bits of a sector's other kinds come with its ID's, so that
+  // joined kinds set every bit they name.
+  const auto data_bits = [&] {
+    return uint8_t((has(def, DefectKind::uncorrectable) ? ER_UNC : 0) | (has(def, DefectKind::no_dam) ? ER_AMNF : 0));
+  };
+  if (uint8_t e = find_id(d, c, h, s, &def)) return finish(e == ER_BBK ? e : uint8_t(e | data_bits()));
+  DiskImage& disk = *d.disk();
+  if (int e = disk.read_sector(c, h, s, buf_)) {
+    host_failure(disk, "cannot read", e);
+    return finish(ER_UNC);
+  }
+  uint8_t err = data_bits();
+  if (has(def, DefectKind::intermittent) && intermittent_fails(disk, c, h, s)) err |= ER_UNC;
+  finish(err, has(def, DefectKind::correctable) ? ST_CORR : 0);
+}
+
+void Controller::do_write(Drive& d) {
+  const int c = cylinder(), h = head(), s = sec_;
+  seek_ns_ = seek_to(d, c, rate_);
+  if (d.write_faulted()) return finish(0, ST_WF);
+  DefectKind def = DefectKind::none;
+  if (uint8_t e = find_id(d, c, h, s, &def)) return finish(e);
+  DiskImage& disk = *d.disk();
+  if (has(def, DefectKind::write_fault)) return finish(0, ST_WF);
+  // A sector's own partial defect stops its first write after K bytes:
+  // the rest of the field keeps what it held.
+  const bool stops = has(disk.sector_defect(c, h, s), DefectKind::partial) && disk.count_use(c, h, s, 0) == 0;
+  if (stops) {
+    uint8_t old[kSectorSize];
+    if (int e = disk.read_sector(c, h, s, old)) {
+      host_failure(disk, "cannot read", e);
+      return finish(0, ST_WF);
+    }
+    const int k = disk.defect_extra(c, h, s)->param;
+    std::copy(old + k, old + kSectorSize, buf_ + k);
+  }
+  // Done is reported only once the sector is in the image file.
+  if (int e = disk.write_sector(c, h, s, buf_)) {
+    host_failure(disk, "cannot write", e);
+    return finish(0, ST_WF);
+  }
+  if (stops) {
+    // What the stop did must outlast a kill: it happens once.
+    if (std::string e = disk.save_counts(); !e.empty()) host_failure(std::move(e));
+  }
+  finish(0, stops ? ST_WF : 0);
+}
+
+void Controller::do_scanid(Drive& d) {
+  // Scan ID does not seek: it reads the next ID passing on the cylinder
+  // where the heads stand.
+  const int c = d.cyl, h = head();
+  DiskImage& disk = *d.disk();
+  if (!disk.contains(c, h) || !disk.track(c, h).formatted) return finish(ER_IDNF, 0, kTurnNs);
+  const TrackFormat& t = disk.track(c, h);
+  // Slots whose ID a stopped format left missing pass unread.
+  int64_t ns = kSlotNs;
+  int n = 0;
+  while (n < kSectorsPerTrack && (t.ids[d.slot].flag & kIdMissing)) {
+    d.slot = (d.slot + 1) % kSectorsPerTrack;
+    ns += kSlotNs;
+    ++n;
+  }
+  if (n == kSectorsPerTrack) return finish(ER_IDNF, 0, kTurnNs);
+  const SectorId id = t.ids[d.slot];
+  d.slot = (d.slot + 1) % kSectorsPerTrack;
+  const DefectKind def = disk.defect(c, h, id.sec);
+  const uint8_t e = uint8_t((has(def, DefectKind::abort) ? ER_ABRT : 0) | (has(def, DefectKind::no_id) ? ER_IDNF : 0));
+  if (e) return finish(e, 0, ns);
+  cl_ = uint8_t(t.id_cyl);
+  ch_ = uint8_t(t.id_cyl >> 8);
+  sdh_ = uint8_t((sdh_ & 0xF0) | h);
+  sec_ = id.sec;
+  finish((id.flag & kIdBad) ? ER_BBK : 0, 0, ns);
+}
+
+void Controller::do_format(Drive& d) {
+  const int c = cylinder(), h = head();
+  seek_ns_ = seek_to(d, c, rate_);
+  if (d.write_faulted()) return finish(0, ST_WF);
+  DiskImage& disk = *d.disk();
+  if (!disk.contains(c, h)) return finish(ER_IDNF);
+  // The image keeps 17 data fields a track in sector order, so the IDs
+  // must name each sector 0..16 once.
+  if (sc_ != kSectorsPerTrack) return finish(ER_ABRT);
+  TrackFormat t;
+  t.formatted = true;
+  t.id_cyl = uint16_t(c);
+  // The chip writes only the bad-block bit of each flag byte.
+  for (int k = 0; k < kSectorsPerTrack; ++k) t.ids[k] = {uint8_t(buf_[2 * k] & kIdBad), buf_[2 * k + 1]};
+  if (!t.ids_valid()) return finish(ER_ABRT);
+  bool wf = false;
+  for (int s = 0; s < kSectorsPerTrack; ++s) {
+    const DefectKind def = disk.defect(c, h, s);
+    if (has(def, DefectKind::abort)) return finish(ER_ABRT);
+    wf |= has(def, DefectKind::write_fault);
+  }
+  if (wf) return finish(0, ST_WF);
+  // The track's partial defect stops its first format after K IDs: the
+  // later ones are missing, their data fields gone.
+  const bool stops = has(disk.track_defect(c, h), DefectKind::partial) && disk.count_use(c, h, kAllSectors, 0) == 0;
+  if (stops)
+    for (int k = disk.defect_extra(c, h, kAllSectors)->param; k < kSectorsPerTrack; ++k) t.ids[k].flag = kIdMissing;
+  const int64_t ns = to_slot(d, 0) + kTurnNs; // from the index, one turn
+  if (int e = disk.format_track(c, h, t)) {
+    host_failure(disk, "cannot write", e);
+    return finish(0, ST_WF);
+  }
+  if (stops) {
+    // What the stop did must outlast a kill: it happens once.
+    if (std::string e = disk.save_counts(); !e.empty()) host_failure(std::move(e));
+  }
+  d.slot = 0; // a format ends at the index
+  finish(0, stops ? ST_WF : 0, ns);
+}
+
+} // namespace rz

@@ -1,0 +1,217 @@
+// The emulated disk controller chip: eight byte-wide registers at offsets
+// 0 to 7, in the manner of the WD1010 family, with a sector buffer. The
+// chip knows only offsets; the port bus maps a base address onto it.
+//
+//   offset | read                  | write
+//   -------+-----------------------+-----------------------------
+//   0      | data                  | data
+//   1      | error                 | write precompensation
+//   2      | sector count          | sector count
+//   3      | sector number         | sector number (gap length before format)
+//   4      | cylinder low          | cylinder low
+//   5      | cylinder high         | cylinder high
+//   6      | size/drive/head       | size/drive/head (bit 4 unit, bits 0-3 head)
+//   7      | status                | command
+//
+// Busy falls after a delay counted in register reads, never in time, so
+// every run is repeatable: by default a few reads, or with real timing as
+// many as the drive-time model gives the command at kReadNs a read.
+//
+// The drive-time model: a seek steps at its rate code (0: 35 us, 1 to 15:
+// 0.5 ms each) for every cylinder it crosses, and a read, write or format
+// does the same with the code of the last restore or seek first; a read
+// or write waits for its sector's slot to come round and passes it (3600
+// rpm, 17 slots a turn), a scan ID passes one slot, a format waits for the
+// index and takes a whole turn. The angle itself moves only by the slots
+// the commands pass, as it always has, so the model only counts time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "emu/drive.h"
+#include "platform/portbus.h"
+
+namespace rz {
+
+namespace test {
+struct ChipAccess; // tests/support/chip_rig.h: what only a test may change
+}
+
+class Controller {
+ public:
+  enum : uint8_t {
+    ST_BSY = 0x80,  // busy: a command is executing
+    ST_RDY = 0x40,  // the selected drive is ready
+    ST_WF = 0x20,   // write fault
+    ST_SC = 0x10,   // seek complete
+    ST_DRQ = 0x08,  // data request: the buffer waits for or holds data
+    ST_CORR = 0x04, // a data error was corrected
+    ST_ERR = 0x01,  // the error register holds the cause
+  };
+  enum : uint8_t {
+    ER_BBK = 0x80,  // bad block: the ID carries the bad-block flag
+    ER_UNC = 0x40,  // uncorrectable data
+    ER_CRC = 0x20,  // ID CRC error
+    ER_IDNF = 0x10, // ID not found (also: the slot's ID is missing)
+    ER_ABRT = 0x04, // aborted command
+    ER_TK0 = 0x02,  // track 0 not found
+    ER_AMNF = 0x01, // data address mark not found
+  };
+  enum : uint8_t {
+    CMD_NOP = 0x00,
+    CMD_RESTORE = 0x10, // low 4 bits: step rate
+    CMD_READ = 0x20,
+    CMD_WRITE = 0x30,
+    CMD_SCANID = 0x40,
+    CMD_FORMAT = 0x50,
+    CMD_SEEK = 0x70, // low 4 bits: step rate
+  };
+  static constexpr int kDefaultBusyReads = 2;
+  // The emulated cost of one register read while busy, with real timing.
+  // The program's waits give up after 262,144 reads: 13.1 s at 50 us, so
+  // the slowest sound seek (1023 cylinders at 7.5 ms a step, 7.7 s) has a
+  // margin of 70%, while a read that waits a whole turn (16.7 ms) costs
+  // only 334 reads.
+  static constexpr int64_t kReadNs = 50'000;
+  static constexpr int64_t kTurnNs = 16'666'667; // 3600 rpm
+  static constexpr int64_t kSlotNs = kTurnNs / kSectorsPerTrack;
+  static constexpr int64_t step_ns(int rate) { return rate == 0 ? 35'000 : rate * 500'000; }
+
+  // The two drives (unit 0 and 1) stay owned by the caller; a null one
+  // is a drive that is never ready. The sector buffer's transfer lives in
+  // `win`, the window of the bus the chip sits on, which moves the data
+  // register's bytes itself while a transfer is open.
+  Controller(Drive* unit0, Drive* unit1, PortBus::Window& win) : drives_{unit0, unit1}, w_(win) { select(); }
+  Controller(const Controller&) = delete; // the transfer points into itself
+  Controller& operator=(const Controller&) = delete;
+
+  // Every access the bus window does not take: the data register only
+  // when no transfer is open.
+  inline uint8_t read(unsigned off);
+  inline void write(unsigned off, uint8_t v);
+  // The last byte of a write transfer has arrived through the bus window.
+  void transfer_filled() { execute(); }
+  // A drive's cartridge was changed.
+  void drive_changed() { select(); }
+
+  // Busy for the model's time of each command instead.
+  void set_real_timing(bool on) { real_timing_ = on; }
+  // The model's time of every command so far, in nanoseconds.
+  int64_t drive_time_ns() const { return drive_ns_; }
+  // The first failure of an image file, as one line, or empty.
+  const std::string& host_error() const { return host_error_; }
+  // The failure of an image file during the last command, taken once
+  // (the bus hands it to the program); the status shows the error the
+  // drive would.
+  std::string take_host_fault() { return std::exchange(host_fault_, {}); }
+
+ private:
+  uint8_t status() {
+    const bool drq = w_.rd < w_.rd_end || w_.wr < w_.wr_end;
+    return uint8_t(flags_ | drive_bits_ | (drq ? ST_DRQ : 0));
+  }
+  // Takes the selected drive's own status bits, which every status read
+  // shows, afresh: when the other drive is selected, and when the machine
+  // tells of a changed cartridge.
+  void select();
+  void command(uint8_t cmd);
+  void execute(); // runs the command whose data has arrived
+  // Ends the command after `ns` of drive time.
+  void finish(uint8_t err, uint8_t extra = 0, int64_t ns = 0);
+  int64_t seek_to(Drive& d, int c, int rate); // moves the heads; the time it takes
+  int64_t to_slot(const Drive& d, int k) const { return (k - d.slot + kSectorsPerTrack) % kSectorsPerTrack * kSlotNs; }
+  uint8_t find_id(Drive& d, int c, int h, int s, DefectKind* def);
+  bool intermittent_fails(DiskImage& disk, int c, int h, int s);
+  void do_read(Drive& d);
+  void do_write(Drive& d);
+  void do_scanid(Drive& d);
+  void do_format(Drive& d);
+  void host_failure(DiskImage& disk, const char* what, int err) { host_failure(io_error(disk.path(), what, err)); }
+  void host_failure(std::string line);
+  void open_read() { w_.rd = buf_, w_.rd_end = buf_ + kSectorSize; }
+  // Busy has fallen: a read's sector goes to the host now.
+  void open_pending() {
+    if (read_pending_) read_pending_ = false, open_read();
+  }
+  void open_write() { w_.wr = buf_, w_.wr_end = buf_ + kSectorSize; }
+  void close_transfer() { w_ = PortBus::Window{}; }
+  Drive& selected() {
+    Drive* d = drives_[(sdh_ >> 4) & 1];
+    return d ? *d : none_;
+  }
+  int cylinder() const { return cl_ | ch_ << 8; }
+  int head() const { return sdh_ & 0x0F; }
+
+  Drive* drives_[2];
+  Drive none_; // stands in for a missing drive
+  // The open transfer into or out of buf_.
+  PortBus::Window& w_;
+  uint8_t buf_[kSectorSize] = {};
+  bool read_pending_ = false;    // the buffer opens to the host when busy falls
+
+  uint8_t err_ = 0, wpc_ = 0, sc_ = 0, sec_ = 0, cl_ = 0, ch_ = 0, sdh_ = 0;
+  uint8_t cmd_ = 0;
+  uint8_t flags_ = 0; // WF, CORR and ERR of the last command
+  uint8_t drive_bits_ = 0; // RDY, SC and WF of the selected drive
+  bool hangs_ = false;     // the selected drive hangs after each command
+  uint8_t rate_ = 0;  // step rate code of the last restore or seek
+  int busy_ = 0;      // register reads until busy falls
+  bool hung_ = false; // busy never falls again
+  int busy_reads_ = kDefaultBusyReads; // register reads a command stays busy
+  friend struct test::ChipAccess;
+  bool real_timing_ = false;
+  int64_t drive_ns_ = 0;
+  int64_t seek_ns_ = 0; // the implied seek of the command running
+  std::string host_error_;
+  std::string host_fault_; // of the command running or last run
+};
+
+// The register accesses, inline: the bus makes one for each poll of a
+// wait and each task-file load.
+inline uint8_t Controller::read(unsigned off) {
+  // While busy, every register reads as status; each read counts down
+  // the modelled delay.
+  if (hung_) return ST_BSY;
+  if (busy_ > 0) {
+    if (--busy_ == 0) open_pending();
+    return ST_BSY;
+  }
+  switch (off) {
+    case 0: return 0; // no transfer open
+    case 1: return err_;
+    case 2: return sc_;
+    case 3: return sec_;
+    case 4: return cl_;
+    case 5: return ch_;
+    case 6: return sdh_;
+    default: return status();
+  }
+}
+
+inline void Controller::write(unsigned off, uint8_t v) {
+  switch (off) {
+    case 0: break; // no transfer open: the byte is lost
+    case 1: wpc_ = v; break;
+    case 2: sc_ = v; break;
+    case 3: sec_ = v; break;
+    case 4: cl_ = v; break;
+    case 5: ch_ = v; break;
+    case 6:
+      // The other unit's bit selects the other drive.
+      if ((sdh_ ^ v) & 0x10) {
+        sdh_ = v;
+        select();
+      }
+      sdh_ = v;
+      // Selecting a drive drops the write fault of the last command (a
+      // drive's own fault stays), so one faulty sector does not refuse
+      // every later task-file load.
+      flags_ &= uint8_t(~ST_WF);
+      break;
+    default: command(v); break;
+  }
+}
+
+} // namespace rz

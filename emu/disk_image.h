@@ -1,0 +1,143 @@
+// One emulated disk on the host: the raw image of its sectors (IMAGE, in
+// linear block order, nothing else in it), its description (IMAGE.json,
+// see sidecar.h, replaced atomically) and its tracks' low-level formats
+// (IMAGE.trk, see track_format.h, updated in place). The image is locked
+// while open and never held in memory: sectors move with pread/pwrite.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "emu/disk_defs.h"
+#include "platform/file_io.h"
+#include "emu/mapped_file.h"
+#include "emu/track_format.h"
+
+namespace rz {
+
+class AckLog;
+
+std::string sidecar_path(const std::string& image);
+std::string track_path(const std::string& image);
+
+class DiskImage {
+ public:
+  enum class Access { read_only, read_write };
+
+  // A new unformatted disk. Refuses when IMAGE exists, or a description or
+  // track file holding more than an unfinished create leaves.
+  static std::unique_ptr<DiskImage> create(const std::string& path, const Geometry& g, bool removable, FileIo& io,
+                                           std::string* error);
+  // An existing disk, checked whole (description, sizes, every track
+  // record); nullptr with one line "PATH: why" in *error.
+  static std::unique_ptr<DiskImage> open(const std::string& path, Access access, FileIo& io, std::string* error);
+  ~DiskImage();
+  DiskImage(const DiskImage&) = delete;
+  DiskImage& operator=(const DiskImage&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The whole description, its list made from the defects as they are
+  // now: for the tools, not for each command.
+  DiskSpec spec() const;
+  DriveFault fault() const { return spec_.fault; }
+  const Geometry& geometry() const { return spec_.geometry; }
+  bool contains(int cyl, int head) const {
+    return cyl >= 0 && cyl < spec_.geometry.cylinders && head >= 0 && head < spec_.geometry.heads;
+  }
+  const TrackFormat& track(int cyl, int head) const { return tracks_[size_t(cyl) * spec_.geometry.heads + head]; }
+  // The slot holding sector s (0..16) on a track, or -1: the track's
+  // slot_of, looked up for every sector a command finds.
+  int slot_of(int cyl, int head, int s) const { return slots_[size_t(cyl) * spec_.geometry.heads + head][size_t(s)]; }
+  // The media defect acting on a sector inside the geometry.
+  DefectKind defect(int cyl, int head, int sec) const { return defects_.at(cyl, head, sec); }
+  // The sector's own defect alone, and the track's whole-track one.
+  DefectKind sector_defect(int cyl, int head, int sec) const { return defects_.own_at(cyl, head, sec); }
+  DefectKind track_defect(int cyl, int head) const { return defects_.track_at(cyl, head); }
+  // The number and count of the defect acting on a sector (kAllSectors:
+  // the track's), or null.
+  const DefectMap::Extra* defect_extra(int cyl, int head, int sec) { return defects_.extra(cyl, head, sec); }
+
+  // Sector and track transfers on a position inside the geometry; 0 or
+  // the errno of the failure (-1: the image file is shorter than it was).
+  // A write has reached the image file when it returns 0. Block 0, where
+  // a disk keeps its table, is written by pwrite, whose copy of a sector a
+  // kill cannot cut in two (a copy into the mapping it can): it holds the
+  // old bytes or the new, never a mix.
+  int read_sector(int cyl, int head, int sec, uint8_t* buf);
+  int write_sector(int cyl, int head, int sec, const uint8_t* buf);
+  // Fills the track's data fields with 0xE5 and records its new format.
+  int format_track(int cyl, int head, const TrackFormat& t);
+
+  // What an interrupted change kept for the disk, in its track file (see
+  // kept_slots.h): 1 with the copy, 0 when nothing is kept, -1 with *why.
+  int kept(std::vector<uint8_t>* copy, std::string* why);
+  // Keeps the copy on stable storage, replacing what was kept; empty or
+  // "PATH: why" (then the old copy stays).
+  std::string keep(const std::vector<uint8_t>& copy);
+  // Forgets what is kept; empty or "PATH: why".
+  std::string unkeep();
+
+  // Flushes what the image and track files were given to stable storage;
+  // 0 or the errno of the failure.
+  int sync();
+
+  // Replaces the description (geometry must stay); empty or "PATH: why",
+  // the old description kept.
+  std::string save_spec(const DiskSpec& spec);
+
+  // One more counted use of the numbered defect acting on a sector
+  // (kAllSectors: its track's); gives the count before it. The count runs
+  // modulo `wrap`, or stops at 1 when wrap is 0. The counts reach the
+  // description at save_counts, so that a later run goes on from them.
+  int count_use(int cyl, int head, int sec, int wrap);
+  // Writes the description when a count changed since it was read or
+  // last saved; empty or "PATH: why".
+  std::string save_counts();
+
+  void set_ack_log(AckLog* log) { ack_ = log; }
+
+ private:
+  DiskImage(std::string path, FileIo& io) : path_(std::move(path)), io_(io) {}
+  std::string load(Access access);
+  int64_t block(int cyl, int head, int sec) const {
+    return (int64_t(cyl) * spec_.geometry.heads + head) * kSectorsPerTrack + sec;
+  }
+
+  std::string path_;
+  FileIo& io_;
+  int fd_ = -1, trk_fd_ = -1;
+  // The description without its defects, which are kept only in the map
+  // (with the counts up to date): a list of every sector would take 16
+  // bytes an entry, the map 1 to 5 bytes a sector.
+  DiskSpec spec_;
+  DefectMap defects_;
+  bool counts_changed_ = false;
+  std::vector<TrackFormat> tracks_;
+  std::vector<std::array<int8_t, kSectorsPerTrack>> slots_; // by track, each sector's slot_of
+  void set_track(size_t t, const TrackFormat& f);
+  AckLog* ack_ = nullptr;
+  // The data bytes through a shared mapping; what it cannot reach goes
+  // through the file calls below.
+  MappedFile data_;
+  // The data of the track read last by the file calls, so that a pass over
+  // a track reads the file once, as a controller reads a track in one
+  // turn. Every write goes to the file first and then into this copy; a
+  // failed write drops it.
+  std::vector<uint8_t> cache_;
+  int64_t cache_track_ = -1; // linear track held, or -1
+};
+
+// Writes the description file atomically (see write_file_atomically);
+// refuses one too long to be read back. Empty or "PATH: why".
+std::string write_sidecar(FileIo& io, const std::string& image, const DiskSpec& spec,
+                          IfExists if_exists = IfExists::replace);
+// The same with the defects of the map (spec.defects passed over).
+std::string write_sidecar(FileIo& io, const std::string& image, const DiskSpec& spec, const DefectMap& defects);
+
+} // namespace rz

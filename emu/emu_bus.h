@@ -1,0 +1,43 @@
+// The port bus of the emulated machine, with the controller chip on it:
+// the chip's eight registers at a base address; every other port floats
+// (reads 0xFF, writes lost), as on a bus where nothing answers there.
+// Every sector byte is one call here, so the chip sits inside the bus
+// (no pointer to follow) and the data register takes a few instructions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "emu/controller.h"
+#include "platform/portbus.h"
+
+namespace rz {
+
+class EmuBus final : public PortBus {
+ public:
+  // The drives stay owned by the caller.
+  EmuBus(Drive* unit0, Drive* unit1, uint16_t base) : chip_(unit0, unit1, win_), base_(base) {
+    win_port_ = base; // the data register streams through the bus window
+  }
+
+  uint16_t base() const { return base_; }
+  Controller& chip() { return chip_; }
+  std::string take_host_fault() override { return chip_.take_host_fault(); }
+
+ protected:
+  uint8_t port_in(uint16_t port) override {
+    const uint16_t off = uint16_t(port - base_);
+    return off < 8 ? chip_.read(off) : 0xFF;
+  }
+  void port_out(uint16_t port, uint8_t value) override {
+    const uint16_t off = uint16_t(port - base_);
+    if (off < 8) chip_.write(off, value);
+  }
+  void window_filled() override { chip_.transfer_filled(); }
+
+ private:
+  Controller chip_;
+  uint16_t base_;
+};
+
+} // namespace rz

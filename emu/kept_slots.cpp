@@ -1,0 +1,108 @@
+#include "emu/kept_slots.h"
+
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/le.h"
+#include "emu/track_format.h"
+
+namespace rz {
+
+namespace {
+
+constexpr size_t kSlotHead = 16;
+
+struct Slot {
+  bool used = false;
+  uint32_t gen = 0;
+  std::vector<uint8_t> copy;
+};
+
+uint32_t slot_crc(const uint8_t* head, const uint8_t* copy, size_t n) {
+  uLong c = ::crc32(0, nullptr, 0);
+  c = ::crc32(c, head + 4, 8);
+  return uint32_t(::crc32(c, copy, uInt(n)));
+}
+
+off_t slot_at(const Geometry& g, int k) { return off_t(kept_area(g) + k * kKeptSlotBytes); }
+
+// Reads both slots; a file that ends at its track records has none.
+int read_slots(FileIo& io, int fd, const Geometry& g, Slot (&s)[2]) {
+  struct stat st{};
+  if (io.fstat(fd, &st) < 0) return errno;
+  if (st.st_size < kept_file_size(g)) return 0;
+  std::vector<uint8_t> b(static_cast<size_t>(kKeptSlotBytes));
+  for (int k = 0; k < 2; ++k) {
+    if (int err = read_all(io, fd, b.data(), b.size(), slot_at(g, k))) return err;
+    const uint32_t n = r32l(b.data() + 8);
+    if (std::memcmp(b.data(), "RZKS", 4) != 0 || n > kKeptMaxCopy) continue;
+    if (r32l(b.data() + 12) != slot_crc(b.data(), b.data() + kSlotHead, n)) continue;
+    s[k].used = true;
+    s[k].gen = r32l(b.data() + 4);
+    s[k].copy.assign(b.begin() + kSlotHead, b.begin() + kSlotHead + n);
+  }
+  return 0;
+}
+
+int current(const Slot (&s)[2]) {
+  if (s[0].used && s[1].used) return s[1].gen - s[0].gen < 0x80000000u ? 1 : 0; // the later generation
+  return s[0].used ? 0 : s[1].used ? 1 : -1;
+}
+
+int clear_slot(FileIo& io, int fd, const Geometry& g, int k) {
+  const uint8_t zero[kSlotHead] = {};
+  if (int err = write_all(io, fd, zero, sizeof zero, slot_at(g, k))) return err;
+  return io.fsync(fd) < 0 ? errno : 0;
+}
+
+} // namespace
+
+int64_t kept_area(const Geometry& g) { return (track_file_size(g) + 4095) / 4096 * 4096; }
+int64_t kept_file_size(const Geometry& g) { return kept_area(g) + 2 * kKeptSlotBytes; }
+
+int kept_get(FileIo& io, int fd, const Geometry& g, std::vector<uint8_t>* copy, int* err) {
+  Slot s[2];
+  if ((*err = read_slots(io, fd, g, s)) != 0) return -1;
+  const int k = current(s);
+  if (k < 0) return 0;
+  *copy = std::move(s[k].copy);
+  return 1;
+}
+
+int kept_put(FileIo& io, int fd, const Geometry& g, const std::vector<uint8_t>& copy) {
+  if (copy.size() > kKeptMaxCopy) return EFBIG;
+  Slot s[2];
+  if (int err = read_slots(io, fd, g, s)) return err;
+  const int cur = current(s);
+  const int k = cur == 0 ? 1 : 0;
+  std::vector<uint8_t> b(kSlotHead + copy.size());
+  std::memcpy(b.data(), "RZKS", 4);
+  w32l(b.data() + 4, cur < 0 ? 1 : s[cur].gen + 1);
+  w32l(b.data() + 8, uint32_t(copy.size()));
+  if (!copy.empty()) std::memcpy(b.data() + kSlotHead, copy.data(), copy.size());
+  w32l(b.data() + 12, slot_crc(b.data(), b.data() + kSlotHead, copy.size()));
+  // The slots take their room once; what is never written reads as zeros.
+  struct stat st{};
+  if (io.fstat(fd, &st) < 0) return errno;
+  if (st.st_size < kept_file_size(g) && io.ftruncate(fd, off_t(kept_file_size(g))) < 0) return errno;
+  if (int err = write_all(io, fd, b.data(), b.size(), slot_at(g, k))) return err;
+  if (io.fsync(fd) < 0) return errno;
+  // The new copy is current now; the old one must not come back later.
+  return s[1 - k].used ? clear_slot(io, fd, g, 1 - k) : 0;
+}
+
+int kept_clear(FileIo& io, int fd, const Geometry& g) {
+  Slot s[2];
+  if (int err = read_slots(io, fd, g, s)) return err;
+  const int cur = current(s);
+  // The older first: clearing the current one last never revives it.
+  for (int k : {1 - (cur < 0 ? 0 : cur), cur < 0 ? 0 : cur})
+    if (s[k].used)
+      if (int err = clear_slot(io, fd, g, k)) return err;
+  return 0;
+}
+
+} // namespace rz
