@@ -4,6 +4,7 @@
 
 #include "tools/ast_record.h"
 #include "tools/disk_tool.h"
+#include "tools/export_lines.h"
 #include "tools/format_runs.h"
 
 namespace rz {
@@ -52,6 +53,7 @@ void describe_image(DiskImage& img, const uint8_t* block0, std::ostream& out) {
     out << describe_ast_record(rec);
   else
     out << "block 0: no bad-sector table record\n";
+  out << export_lines_text(export_lines(export_input(img, block0)));
 }
 
 } // namespace rz

@@ -5,6 +5,7 @@
 
 #include "tools/ast_record.h"
 #include "tools/driver_view.h"
+#include "tools/export_lines.h"
 #include "tools/format_runs.h"
 #include "tools/volume_info.h"
 
@@ -91,6 +92,34 @@ ojson record_json(DiskImage& img, const uint8_t* block0) {
   return j;
 }
 
+ojson form_json(const ExportForm& f) {
+  ojson j;
+  if (f.unit >= 0) j["unit"] = f.unit;
+  j["file"] = f.file;
+  if (!f.command.empty()) j["export"] = f.command;
+  j["cylinders"] = f.cylinders;
+  j["heads"] = f.heads;
+  j["mtools"] = ojson::array();
+  for (const MtoolsLine& m : f.mtools) j["mtools"].push_back({{"unit", m.unit}, {"offset", m.offset}, {"line", m.line}});
+  for (const auto& [key, line] : {std::pair{"qemu", &f.qemu}, {"bochs", &f.bochs}, {"dosbox", &f.dosbox}})
+    if (!line->empty()) j[key] = *line;
+  j["chdman"] = f.chdman;
+  return j;
+}
+
+// The raw image's form, with what a drive emulator fed from it is given.
+ojson image_form_json(const ExportLines& x) {
+  ojson j = form_json(x.image);
+  ojson bad = ojson::array();
+  for (const AstEntry& e : x.listed) bad.push_back({{"cylinder", e.cyl}, {"head", e.head}, {"sector", e.sec}});
+  const MeasuredInterleave& m = x.interleave;
+  j["drive_emulator"] = {{"interleave", m.interleave ? ojson(m.interleave) : ojson(nullptr)},
+                         {"interleave_tracks", m.tracks},
+                         {"formatted_tracks", m.formatted},
+                         {"bad_sectors", bad}};
+  return j;
+}
+
 // "INDENT"key": [" then the elements one a line, then "INDENT]".
 template <class List, class Make>
 void array(std::ostream& out, const std::string& indent, const char* key, const List& list, Make make,
@@ -108,7 +137,7 @@ void array(std::ostream& out, const std::string& indent, const char* key, const 
 // element a line.
 void record(std::ostream& out, const ojson& r) {
   if (r.is_null()) {
-    out << "  \"block0\": null\n";
+    out << "  \"block0\": null,\n";
     return;
   }
   out << "  \"block0\": {\n";
@@ -117,6 +146,15 @@ void record(std::ostream& out, const ojson& r) {
   auto same = [](const ojson& e) { return e; };
   array(out, "    ", "units", r["units"], same);
   array(out, "    ", "entries", r["entries"], same, "\n");
+  out << "  },\n";
+}
+
+// The lines for other tools: a form a line, the units' one a line each.
+void tools(std::ostream& out, const ExportLines& x) {
+  out << "  \"tools\": {\n";
+  out << "    \"image\": " << text(image_form_json(x)) << ",\n";
+  out << "    \"disk\": " << (x.disk ? text(form_json(*x.disk)) : "null") << ",\n";
+  array(out, "    ", "units", x.units, form_json, "\n");
   out << "  }\n";
 }
 
@@ -139,6 +177,7 @@ void describe_image_json(DiskImage& img, const uint8_t* block0, std::ostream& ou
   array(out, "  ", "defects", s.defects, defect_json);
   array(out, "  ", "formats", format_runs(img), [&](const FormatRun& r) { return run_json(r, g.heads); });
   record(out, record_json(img, block0));
+  tools(out, export_lines(export_input(img, block0)));
   out << "}\n";
 }
 

@@ -10,7 +10,7 @@
 
 namespace rz {
 
-constexpr int kShowJsonVersion = 2; // the document's "schema"; 2 added each defect's "count"
+constexpr int kShowJsonVersion = 3; // the document's "schema"; 2 added each defect's "count", 3 "tools"
 
 // block0: the image's block 0 as read from the file.
 void describe_image_json(DiskImage& img, const uint8_t* block0, std::ostream& out);

@@ -33,7 +33,7 @@ TEST(ShowJson, DescribesTheSurveyedDiskFieldByField) {
   SurveyedDisk d = surveyed_disk(dir / "d.img");
   set_fault(d.path, DriveFault::write_fault);
   const json j = show_json(dir, "d.img");
-  EXPECT_EQ(j["schema"], 2);
+  EXPECT_EQ(j["schema"], 3);
   EXPECT_EQ(j["image"], d.path);
   EXPECT_EQ(j["cylinders"], kPreparedCyls);
   EXPECT_EQ(j["heads"], kPreparedHeads);

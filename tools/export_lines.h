@@ -1,0 +1,76 @@
+// What show prints for each form the disk takes outside this program:
+// the lines a user pastes into mtools, QEMU, Bochs, DOSBox and chdman,
+// and what a hardware drive emulator fed from the raw image is given.
+// The forms are the image as it is, the export of the whole disk
+// (export --disk) and each unit's export as a PC disk (--unit N --pc);
+// an export's file name is a placeholder for its OUT: IMAGE-pc.img and
+// IMAGE-unitN-pc.img, IMAGE without a trailing ".img". Pure: the layouts
+// are those the exports compute.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/disk_defs.h"
+#include "tools/ast_record.h"
+#include "tools/driver_view.h"
+#include "tools/format_runs.h"
+
+namespace rz {
+
+struct MtoolsLine {
+  int unit = 0;
+  int64_t offset = 0; // bytes from the start of the file to the volume
+  std::string line;   // mdir -i FILE@@OFFSET ::
+};
+
+struct ExportForm {
+  int unit = -1;           // the unit of a --unit N --pc export, else -1
+  std::string file;        // the image, or the placeholder for OUT
+  std::string command;     // the rivuzaz-disk line that makes it; empty for the image
+  int cylinders = 0, heads = 0;
+  std::vector<MtoolsLine> mtools;
+  std::string qemu, bochs, dosbox, chdman; // empty where the form has none
+};
+
+// The interleave most formatted tracks have, and on how many.
+struct MeasuredInterleave {
+  int interleave = 0;       // 1 to 16; 0 when no track has a single step
+  int64_t tracks = 0;       // formatted tracks of that interleave
+  int64_t formatted = 0;    // formatted tracks in all
+};
+MeasuredInterleave measure_interleave(const std::vector<FormatRun>& runs);
+
+struct ExportInput {
+  std::string image;
+  Geometry geometry;
+  std::vector<UnitSpan> units; // empty: no valid record, so no exports
+  std::vector<AstEntry> listed;
+  MeasuredInterleave interleave;
+};
+
+struct ExportLines {
+  ExportForm image;               // mtools, chdman
+  MeasuredInterleave interleave;  // for a drive emulator, with `listed`
+  std::vector<AstEntry> listed;
+  std::optional<ExportForm> disk; // export --disk: mtools, QEMU, Bochs, chdman
+  std::vector<ExportForm> units;  // --unit N --pc: the same and DOSBox
+};
+
+ExportLines export_lines(const ExportInput& in);
+
+// show's text of them: a heading per form, a line per tool.
+std::string export_lines_text(const ExportLines& x);
+
+// The input for an image whose block 0 is `block0`.
+ExportInput export_input(const DiskImage& img, const uint8_t* block0);
+
+// A word the shell takes as it is: quoted when it holds anything but
+// letters, digits and -_./@:=,+%.
+std::string shell_word(const std::string& s);
+// IMAGE without a trailing ".img".
+std::string image_stem(const std::string& image);
+
+} // namespace rz
