@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk_defs.h"
+#include "emu/disk_defs.h"
 #include "tools/ast_record.h"
 #include "tools/driver_view.h"
 #include "tools/format_runs.h"
