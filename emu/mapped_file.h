@@ -3,10 +3,14 @@
 // into a shared mapping is in the file's page cache at once: a killed
 // process loses nothing it stored, as with pwrite, and fsync flushes it.
 //
-// Only a few chunks stay resident at a time, counted over every mapping
+// Only so many chunks stay resident at a time, counted over every mapping
 // of the process (the rest are dropped from its page tables, never from
 // the page cache), so memory stays flat whatever the size and the number
-// of the files.
+// of the files. They are enough for a whole logical unit (32 MB at most),
+// so that the passes of a check over one fault its pages in once, not
+// each pass again. What they hold is page cache, shared with every other
+// reader of the file: the resident size counts it, the private memory
+// does not.
 //
 // Whatever the mapping cannot do is left to the caller's file calls, which
 // then report the cause as they always have: a range outside the mapped
@@ -49,7 +53,7 @@ class MappedFile {
   // A huge page: where the file system keeps the page cache in large
   // pieces (ext4 on recent kernels), one fault maps a chunk whole.
   static constexpr size_t kChunk = size_t(2) << 20;
-  static constexpr int kResident = 2; // chunks kept in the page tables, in all
+  static constexpr int kResident = 20; // chunks kept in the page tables, in all
 
  private:
   enum class Op { read, write, fill };

@@ -76,7 +76,7 @@ TEST(MappedFile, WhatGoesThroughItIsInTheFileAndTheOtherWayRound) {
 }
 
 TEST(MappedFile, APassOverTheWholeFileKeepsOnlyAFewChunksResident) {
-  const size_t size = 24 * MappedFile::kChunk;
+  const size_t size = (MappedFile::kResident + 4) * MappedFile::kChunk;
   File f(size);
   MappedFile m(posix_io(), f.fd, size, true);
   ASSERT_TRUE(m.mapped());
@@ -95,7 +95,7 @@ TEST(MappedFile, APassOverTheWholeFileKeepsOnlyAFewChunksResident) {
 // process's, not each mapping's, so memory stays flat whatever the number
 // of images a session works on.
 TEST(MappedFile, PassesOverSeveralFilesKeepOnlyAFewChunksResidentInAll) {
-  const size_t size = 8 * MappedFile::kChunk;
+  const size_t size = (MappedFile::kResident / 2 + 2) * MappedFile::kChunk;
   File f1(size), f2(size), f3(size);
   MappedFile m[] = {{posix_io(), f1.fd, size, true}, {posix_io(), f2.fd, size, true}, {posix_io(), f3.fd, size, true}};
   const std::vector<uint8_t> a(kSectorSize, 0x47);
