@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The figures of the README's "Emulated drive time": the drive-time
+# The figures of doc/speed.md's "Emulated drive time": the drive-time
 # model's total (--disk-time) of each piece of work on the default 20 MB
 # disk (615 x 4, type "20MB 615x4"), one session each in this order on one
 # image, then the real time of the WRTCHK ALL session with and without

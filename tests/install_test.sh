@@ -23,7 +23,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # Every file an install holds, relative to the prefix.
 expected_files() {
   printf '%s\n' bin/rivuzaz bin/rivuzaz-disk \
-    share/doc/rivuzaz/README.md share/doc/rivuzaz/changelog.gz share/doc/rivuzaz/copyright \
+    share/doc/rivuzaz/HACKING.md share/doc/rivuzaz/README.md share/doc/rivuzaz/changelog.gz share/doc/rivuzaz/copyright \
+    share/doc/rivuzaz/doc/bad-map.png share/doc/rivuzaz/doc/guide.md share/doc/rivuzaz/doc/image-files.md \
+    share/doc/rivuzaz/doc/reference.md share/doc/rivuzaz/doc/speed.md \
     share/man/man1/rivuzaz-disk.1.gz share/man/man1/rivuzaz.1.gz \
     share/rivuzaz/RIVUZAZ.CNF
 }
@@ -57,6 +59,9 @@ check_prefix() {
     fail "the installed files differ from the expected list"
   cmp -s "$p/share/rivuzaz/RIVUZAZ.CNF" "$source/RIVUZAZ.CNF" || fail "the installed sample is not RIVUZAZ.CNF"
   cmp -s "$p/share/doc/rivuzaz/README.md" "$source/README.md" || fail "the installed guide is not README.md"
+  for f in HACKING.md doc/guide.md doc/reference.md doc/image-files.md doc/speed.md doc/bad-map.png; do
+    cmp -s "$p/share/doc/rivuzaz/$f" "$source/$f" || fail "the installed $f is not the source's"
+  done
   for prog in rivuzaz rivuzaz-disk; do
     [ "$("$p/bin/$prog" --version)" = "$prog $version" ] || fail "$prog --version is not $version"
     "$p/bin/$prog" --help | grep -q "^usage: $prog" || fail "$prog --help shows no usage"
