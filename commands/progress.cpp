@@ -14,6 +14,7 @@ void cylmsg(State& st, const Progress& p) {
   if (p.lun < 0) return;
   if (!aslines(st)) {
     outf(st, "\rCyl:%4d", st.curcyl);
+    st.con->flush(); // it stands without a line end until the next
     return;
   }
   const int cyl = st.curcyl;

@@ -4,6 +4,7 @@
 // host under the drives failed.
 #include "hdc/taskfile.h"
 
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -137,13 +138,14 @@ const char* hdname(uint16_t code) {
 
 namespace {
 
-// The error name and the register dump.
+// The error name and the register dump, as one message: a check that
+// meets many bad sectors writes one report for each.
 void hdreport(State& st) {
-  errf(st, "\a%s error\n", hdname(st.hderrno));
-  errf(st, "hpdat\thperr\thpsc\thpsec\thpcl\thpch\thpsdh\thpcsr\n");
   const uint16_t ports[8] = {st.hpdat, st.hperr, st.hpsc, st.hpsec,
                              st.hpcl,  st.hpch,  st.hpsdh, st.hpcsr};
-  for (int i = 0; i < 8; ++i) errf(st, "%03xh%c", inb(st, ports[i]), i < 7 ? '\t' : '\n');
+  char regs[8 * 5 + 1];
+  for (int i = 0; i < 8; ++i) std::snprintf(regs + 5 * i, 6, "%03xh%c", unsigned(inb(st, ports[i])), i < 7 ? '\t' : '\n');
+  errf(st, "\a%s error\nhpdat\thperr\thpsc\thpsec\thpcl\thpch\thpsdh\thpcsr\n%s", hdname(st.hderrno), regs);
 }
 
 [[noreturn]] void hdabort(State& st) {

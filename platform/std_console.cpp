@@ -27,16 +27,35 @@ StdConsole::StdConsole(int wakefd, std::vector<std::string> words) : wakefd_(wak
 
 StdConsole::~StdConsole() { writeall(1, held_); }
 
-// Output is never held back, so nothing needs flushing before a read or
-// before a write to standard error: both streams read in order. With
-// editing only the unended last line waits, to be the editor's prompt.
+// Standard output is gathered until a line end, so that a line written in
+// pieces (a message and the word that ends it) goes out in one write; the
+// rest goes out before a read, before a write to standard error and at a
+// flush(), so both streams still read in order. Nothing held matters to a
+// kill: what the program acknowledges is on disk before it says so. With
+// editing the unended last line waits for the read, to be the editor's
+// prompt.
 void StdConsole::out(std::string_view text) {
-  if (!editor_) return writeall(1, text);
   held_ += text;
-  size_t nl = held_.rfind('\n');
-  if (nl == std::string::npos) return;
-  writeall(1, std::string_view(held_).substr(0, nl + 1));
-  held_.erase(0, nl + 1);
+  if (!held_.empty() && held_.back() == '\n') {
+    writeall(1, held_);
+    held_.clear();
+  } else if (held_.size() >= kHoldMax) {
+    put_held();
+  }
+}
+
+void StdConsole::flush() { put_held(); }
+
+// Everything held, or with editing everything up to the last line end.
+void StdConsole::put_held() {
+  size_t n = held_.size();
+  if (editor_) {
+    size_t nl = held_.rfind('\n');
+    n = nl == std::string::npos ? 0 : nl + 1;
+  }
+  if (n == 0) return;
+  writeall(1, std::string_view(held_).substr(0, n));
+  held_.erase(0, n);
 }
 
 void StdConsole::err(std::string_view text) {
@@ -54,6 +73,8 @@ int StdConsole::getc() {
     return static_cast<unsigned char>(line_[pos_++]);
   }
   if (pos_ == len_) {
+    writeall(1, held_);
+    held_.clear();
     int r = fill();
     if (r < 0) return r;
   }
@@ -84,6 +105,7 @@ int StdConsole::fill_edited() {
     pollfd fd = {wakefd_, POLLIN, 0};
     if (::poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) return kIntr;
   }
+  put_held();
   std::string prompt;
   prompt.swap(held_);
   int r = editor_->read(prompt, &line_);

@@ -25,19 +25,22 @@ class StdConsole : public Console {
   int getc() override;
   void out(std::string_view text) override;
   void err(std::string_view text) override;
-  void flush() override {} // output is written as it comes
+  void flush() override;
   bool is_tty() const override { return tty_; }
 
  private:
   int fill();
   int fill_edited();
+  void put_held();
+
+  static constexpr std::size_t kHoldMax = 1 << 16;
 
   int wakefd_;
   bool tty_;
   char buf_[4096];
   std::size_t pos_ = 0, len_ = 0;
-  // With editing: the last, unended line of output, which the editor
-  // shows as its prompt, and the line it read.
+  // Output not yet written: the last, unended line (with editing the
+  // editor shows it as its prompt); and the line the editor read.
   std::unique_ptr<LineEditor> editor_;
   std::string held_, line_;
 };
