@@ -82,6 +82,20 @@ struct Hand {
 
 const std::vector<astent> kOld{{10, 1, 9}, {10, 2, 5}, {20, 0, 3}};
 
+// The saved table kOld with its data, the program started again, and
+// (3,1,1), holding pattern(7), listed in front of it: the save then moves
+// every saved alternate. Listing touches no sector.
+void listed_in_front(AstRig& r) {
+  r.format(0, 0);
+  r.format(3, 1);
+  listwith(r, kOld, 40);
+  ASSERT_EQ(r.put(3, 1, 1, pattern(7)), 0);
+  ASSERT_EQ(astwrite(r.st), 1);
+  ASSERT_EQ(r.restart(), 1);
+  r.at(3, 1, 1);
+  astadd(r.st);
+}
+
 // The alternate area, blocks 1 to 16 with one alternate track.
 Bytes altarea(AstRig& r) {
   Bytes all;
@@ -308,15 +322,8 @@ TEST(Altmove, AFailedSaveLeavesTheRecordAndItsAlternatesAsTheyWere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AstRig r(1, "NO\n");
-    r.format(0, 0);
-    r.format(3, 1);
-    listwith(r, kOld, 40);
-    ASSERT_EQ(r.put(3, 1, 1, pattern(7)), 0);
-    ASSERT_EQ(astwrite(r.st), 1);
-    ASSERT_EQ(r.restart(), 1);
+    listed_in_front(r);
     const Bytes area = altarea(r);
-    r.at(3, 1, 1);
-    astadd(r.st);
     {
       FaultBus bus(r.st);
       bus.fail_write = c.fail_write;
@@ -384,15 +391,8 @@ TEST(Altmove, AfterAFailedUndoTheRetryStartsFromWhatWasKept) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AstRig r(1, "YES\n");
-    r.format(0, 0);
-    r.format(3, 1);
-    listwith(r, kOld, 40);
-    ASSERT_EQ(r.put(3, 1, 1, pattern(7)), 0);
-    ASSERT_EQ(astwrite(r.st), 1);
-    ASSERT_EQ(r.restart(), 1);
+    listed_in_front(r);
     const DriverView before = driver_view(r.img, 4, table_capacity(1));
-    r.at(3, 1, 1);
-    astadd(r.st);
     {
       FaultBus bus(r.st);
       bus.fail_writes = c.fail;

@@ -23,6 +23,7 @@
 #include "ast/astrec.h"
 #include "config/model.h"
 #include "base/state.h"
+#include "fuzz/capture.h"
 #include "fuzz/memfs.h"
 #include "platform/console.h"
 #include "emu/controller.h"
@@ -34,24 +35,11 @@
 namespace {
 
 using namespace rz;
+using fuzz::broken;
+using fuzz::Capture;
 
 constexpr uint16_t kBase = 0x300;
 constexpr uint16_t kSec = 512;
-
-class Capture : public Console {
- public:
-  int getc() override { return kEof; }
-  void out(std::string_view t) override { out_ += t; }
-  void err(std::string_view t) override { err_ += t; }
-  void flush() override {}
-  bool is_tty() const override { return false; }
-  std::string out_, err_;
-};
-
-[[noreturn]] void broken(const char* what, const std::string& detail = {}) {
-  std::fprintf(stderr, "invariant broken: %s %s\n", what, detail.c_str());
-  std::abort();
-}
 
 void check(bool ok, const char* what, const std::string& detail = {}) {
   if (!ok) broken(what, detail);

@@ -25,6 +25,7 @@
 #include "ast/keep.h"
 #include "base/state.h"
 #include "base/unwind.h"
+#include "fuzz/capture.h"
 #include "fuzz/memfs.h"
 #include "platform/console.h"
 #include "emu/disk_image.h"
@@ -36,24 +37,11 @@
 namespace {
 
 using namespace rz;
+using fuzz::broken;
+using fuzz::Capture;
 
 constexpr uint16_t kBase = 0x300;
 constexpr int kCyls = 6, kHeads = 4;
-
-class Capture : public Console {
- public:
-  int getc() override { return kEof; }
-  void out(std::string_view t) override { out_ += t; }
-  void err(std::string_view t) override { err_ += t; }
-  void flush() override {}
-  bool is_tty() const override { return false; }
-  std::string out_, err_;
-};
-
-[[noreturn]] void broken(const char* what, const std::string& detail = {}) {
-  std::fprintf(stderr, "invariant broken: %s %s\n", what, detail.c_str());
-  std::abort();
-}
 
 // The copy in memory: what keepback gets, and whether it was dropped or
 // set aside.

@@ -9,6 +9,7 @@
 #include <regex>
 #include <sys/wait.h>
 
+#include "tests/support/fat_tools.h"
 #include "tests/support/session.h"
 
 namespace rz::test {
@@ -76,17 +77,8 @@ void check_volume(const std::string& dir, const std::string& img, const Volume& 
                &out),
             0)
       << out;
-  int rc = sh("fsck.fat -n " + vol, &out);
   // Exit status 1 is accepted when the label is the only finding.
-  std::string rest = std::regex_replace(out, std::regex("fsck.fat [^\n]*\n"), "");
-  rest = std::regex_replace(rest, std::regex("Volume label '[^']*' stored in root directory and label '' stored in "
-                                             "boot sector and different.\n  Auto-copying volume label from root "
-                                             "directory to boot sector.\n"),
-                            "");
-  rest = std::regex_replace(rest, std::regex("\nLeaving filesystem unchanged.\n"), "");
-  rest = std::regex_replace(rest, std::regex("[^\n]*vol.img: [0-9]+ files, [0-9]+/[0-9]+ clusters\n"), "");
-  EXPECT_TRUE(rc == 0 || rc == 1) << out;
-  EXPECT_EQ(rest, "") << out;
+  EXPECT_EQ(fsck_findings(vol), "");
 }
 
 TEST(Preparation, AFreshDiskBecomesTwoVolumesTheToolsAccept) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/capture.h"
 #include "config/cnf.h"
 #include "config/model.h"
 #include "platform/console.h"
@@ -16,21 +17,8 @@
 namespace {
 
 using namespace rz;
-
-class Capture : public Console {
- public:
-  int getc() override { return kEof; }
-  void out(std::string_view t) override { out_ += t; }
-  void err(std::string_view t) override { err_ += t; }
-  void flush() override {}
-  bool is_tty() const override { return false; }
-  std::string out_, err_;
-};
-
-[[noreturn]] void broken(const char* what, const std::string& detail = {}) {
-  std::fprintf(stderr, "invariant broken: %s %s\n", what, detail.c_str());
-  std::abort();
-}
+using fuzz::broken;
+using fuzz::Capture;
 
 void check(bool ok, const char* what, const drvdef* d = nullptr) {
   if (!ok) broken(what, d ? d->dname : "");

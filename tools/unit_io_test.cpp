@@ -16,6 +16,7 @@
 
 #include "tests/support/child.h"
 #include "tests/support/chip_rig.h"
+#include "tests/support/fat_tools.h"
 #include "tests/support/faulty_io.h"
 #include "tests/support/prepared_disk.h"
 #include "tests/support/shell.h"
@@ -65,19 +66,7 @@ void copy_disk(const std::string& from, const std::string& to) {
 
 // fsck.fat -n finds nothing but the label, which the boot record of
 // MS-DOS 2 and 3 does not repeat.
-void expect_clean_fat(const std::string& vol) {
-  std::string out;
-  int rc = shell("fsck.fat -n " + vol, &out);
-  std::string rest = std::regex_replace(out, std::regex("fsck.fat [^\n]*\n"), "");
-  rest = std::regex_replace(rest, std::regex("Volume label '[^']*' stored in root directory and label '' stored in "
-                                             "boot sector and different.\n  Auto-copying volume label from root "
-                                             "directory to boot sector.\n"),
-                            "");
-  rest = std::regex_replace(rest, std::regex("\nLeaving filesystem unchanged.\n"), "");
-  rest = std::regex_replace(rest, std::regex("[^\n]*: [0-9]+ files, [0-9]+/[0-9]+ clusters\n"), "");
-  EXPECT_TRUE(rc == 0 || rc == 1) << out;
-  EXPECT_EQ(rest, "") << out;
-}
+void expect_clean_fat(const std::string& vol) { EXPECT_EQ(fsck_findings(vol), ""); }
 
 TEST(UnitExport, GivesTheVolumeTheDriverReadsWithListedSectorsFromTheirAlternates) {
   TempDir dir;

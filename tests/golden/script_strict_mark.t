@@ -22,15 +22,7 @@ YES
 @check rivuzaz-disk show disk.img > show.txt && grep -qx '    1: cylinder 5 head 0 sector 2, alternate block 1' show.txt && grep -qx '    2: cylinder 20 head 1 sector 3, alternate block 2' show.txt
 @check grep -qx '  cylinder 20 head 1: interleave 7, bad-block IDs: 3' show.txt && ! grep -q 'cylinder 5 head 0: .*bad-block' show.txt
 @stdout
-
-       Hard Disk Utility Program Version 3.4  (11/13/85)
-rivuzaz: hard disk preparation for MS-DOS - format, surface check, bad sectors
-
-Program configuration:
-            
-	MS-DOS version All Operating System
-	          KVX Hard Disk System
-
+@include banner
 Hexadecimal base address of controller I/O ports [300]: 
 
 Testing Hard Disk Controller
@@ -47,26 +39,7 @@ Update Hard Disk driver file (Y/N) [NO]:
 
 Update Power Down program file (Y/N) [NO]: 
 
-Commands:
-
-BADSECTOR t h s		Add indicated sector to AST
-CHANGE			Change removable disk cartridge
-CLEARAST		Clear AST
-DISPLAY			Display current parameters, bad sector list
-DRIVE n			Select drive n for subsequent operations
-DUMP t h s		Dump disk sector in hex
-FORMAT lunit		Format logical disk(s)
-INIT lunit		Initialize logical disk(s) for MS-DOS
-SKEW n			Set system area skew value
-RDCHK lunit		Read only test for bad sectors of logical disk(s)
-WRTCHK lunit		Write/read test for bad sectors
-HELP			Display this message
-EXIT			Exit from this program
-
-    lunit represents one or more logical unit numbers and may be specified
-    by listing the desired units separated by spaces.  ALL will cause all
-    logical units to be processed.
-
+@include help
 Cmd: BADSECTOR 5 0 2
 
 Bad sector at Cyl 5, Head 0, Sector 2: appended to AST

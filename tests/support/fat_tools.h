@@ -8,6 +8,11 @@
 
 namespace rz::test {
 
+// What `fsck.fat -n` finds wrong with the volume file `vol`: empty when
+// nothing but the label, which the boot record of MS-DOS 2 and 3 does not
+// repeat; else its status and output.
+std::string fsck_findings(const std::string& vol);
+
 // What mdir and fsck.fat find wrong with the volume of `blocks` blocks at
 // block `first` of the raw image `img` (dir: where to put a copy of it):
 // empty when mdir shows `label` and fsck.fat finds nothing to repair but
