@@ -48,6 +48,9 @@ class MappedFile {
   // the range then: a faulted store may have landed in part).
   bool read(size_t off, void* dst, size_t n);
   bool write(size_t off, const void* src, size_t n);
+  // A fill gives false too where the page cache holds the range in small
+  // pages (until a write prepares them for stores): a pwrite costs less
+  // there than a store's fault for every page.
   bool fill(size_t off, uint8_t byte, size_t n);
 
   // A huge page: where the file system keeps the page cache in large
@@ -60,8 +63,11 @@ class MappedFile {
   bool copy(Op op, size_t off, void* dst, const void* src, uint8_t byte, size_t n);
   static bool guarded(Op op, uint8_t* at, void* dst, const void* src, uint8_t byte, size_t n);
   // Makes the chunks of [off, off + n) the most recent, dropping the
-  // oldest resident ones (of any mapping) from the page tables.
-  void touch(size_t off, size_t n);
+  // oldest resident ones (of any mapping) from the page tables; a chunk
+  // that comes in, or is stored into for the first time since, has its
+  // page tables prepared at once. False when the access is a fill the
+  // file calls should make (the chunk is cached in small pages).
+  bool touch(size_t off, size_t n, Op op);
   void release();
   friend struct Residents;
 
@@ -72,9 +78,13 @@ class MappedFile {
   size_t usable_ = 0; // ... to here, below the file-size limit
   bool writable_ = false;
   std::vector<bool> broken_; // chunks left to the file calls
-  // The chunk touched last while it is among the resident ones, or -1: a
-  // run of accesses there needs no look at the others.
+  // The chunk touched last while it is among the resident ones, times
+  // two, plus one when it is prepared for stores; or -1: a run of
+  // accesses there needs no look at the others.
   std::atomic<long> last_{-1};
+  // The chunk whose fills were left to the file calls last (cached in
+  // small pages), or -1.
+  std::atomic<long> by_file_{-1};
 };
 
 } // namespace rz
