@@ -181,8 +181,6 @@ void MappedFile::release() {
   base_ = nullptr;
 }
 
-bool MappedFile::read(size_t off, void* dst, size_t n) { return copy(Op::read, off, dst, nullptr, 0, n); }
-bool MappedFile::write(size_t off, const void* src, size_t n) { return copy(Op::write, off, nullptr, src, 0, n); }
 bool MappedFile::fill(size_t off, uint8_t byte, size_t n) { return copy(Op::fill, off, nullptr, nullptr, byte, n); }
 
 // One copy into or out of the mapping with SIGBUS caught: false when it
@@ -199,17 +197,9 @@ bool MappedFile::guarded(Op op, uint8_t* at, void* dst, const void* src, uint8_t
   }
   t_guard = Guard{&jump, at, at + n};
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  // Sectors go in order: the lines of the copy after next are asked for
-  // now, so that it finds them in the cache.
   switch (op) {
-    case Op::read:
-      for (size_t k = 0; k < n; k += 64) __builtin_prefetch(at + 2 * n + k);
-      std::memcpy(dst, at, n);
-      break;
-    case Op::write:
-      for (size_t k = 0; k < n; k += 64) __builtin_prefetch(at + 2 * n + k, 1);
-      std::memcpy(at, src, n);
-      break;
+    case Op::read: std::memcpy(dst, at, n); break;
+    case Op::write: std::memcpy(at, src, n); break;
     case Op::fill: std::memset(at, byte, n); break;
   }
   std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -230,10 +220,14 @@ bool MappedFile::copy(Op op, size_t off, void* dst, const void* src, uint8_t byt
       if (broken_[c]) return false;
     if (!touch(off, n, op)) return false;
   }
-  if (guarded(op, base_ + off, dst, src, byte, n)) return true;
-  // The access faulted: these chunks belong to the file calls now, and
-  // the next access looks at them again.
-  for (size_t c = first; c <= last; ++c) broken_[c] = true;
+  if (op != Op::fill) ahead(off, n, store);
+  return guarded(op, base_ + off, dst, src, byte, n) || failed(off, n);
+}
+
+bool MappedFile::failed(size_t off, size_t n) {
+  // These chunks belong to the file calls now, and the next access looks
+  // at them again.
+  for (size_t c = off / kChunk; c <= (off + n - 1) / kChunk; ++c) broken_[c] = true;
   last_ = by_file_ = -1;
   return false;
 }

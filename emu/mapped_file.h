@@ -46,8 +46,16 @@ class MappedFile {
   // Each copies n bytes at off through the mapping: true when done,
   // false when the caller must use the file calls (nothing is known of
   // the range then: a faulted store may have landed in part).
-  bool read(size_t off, void* dst, size_t n);
-  bool write(size_t off, const void* src, size_t n);
+  bool read(size_t off, void* dst, size_t n) {
+    if (!ready(off, n, false)) return copy(Op::read, off, dst, nullptr, 0, n);
+    ahead(off, n, false);
+    return guarded(Op::read, base_ + off, dst, nullptr, 0, n) || failed(off, n);
+  }
+  bool write(size_t off, const void* src, size_t n) {
+    if (!ready(off, n, true)) return copy(Op::write, off, nullptr, src, 0, n);
+    ahead(off, n, true);
+    return guarded(Op::write, base_ + off, nullptr, src, 0, n) || failed(off, n);
+  }
   // A fill gives false too where the page cache holds the range in small
   // pages (until a write prepares them for stores): a pwrite costs less
   // there than a store's fault for every page.
@@ -60,7 +68,21 @@ class MappedFile {
 
  private:
   enum class Op { read, write, fill };
+  // The access falls inside the chunk used last, prepared for it: a run
+  // of sectors there needs no other look (the usual case, inline).
+  bool ready(size_t off, size_t n, bool store) const {
+    const size_t c = off / kChunk;
+    return n != 0 && off >= low_ && off <= usable_ && n <= usable_ - off && c == (off + n - 1) / kChunk &&
+           (last_.load(std::memory_order_relaxed) | long(!store)) == long(c) * 2 + 1;
+  }
+  // Sectors go in order: the lines of the copy after next are asked for
+  // now, so that it finds them in the cache (a prefetch never faults).
+  void ahead(size_t off, size_t n, bool store) const {
+    for (size_t k = 0; k < n; k += 64)
+      store ? __builtin_prefetch(base_ + off + 2 * n + k, 1) : __builtin_prefetch(base_ + off + 2 * n + k);
+  }
   bool copy(Op op, size_t off, void* dst, const void* src, uint8_t byte, size_t n);
+  bool failed(size_t off, size_t n); // the copy faulted: false
   static bool guarded(Op op, uint8_t* at, void* dst, const void* src, uint8_t byte, size_t n);
   // Makes the chunks of [off, off + n) the most recent, dropping the
   // oldest resident ones (of any mapping) from the page tables; a chunk
