@@ -10,6 +10,7 @@
 
 namespace rz {
 
+// The store of kept copies, one slot per unit; the emulator keeps them beside the image.
 class KeepStore {
  public:
   virtual ~KeepStore() = default;
