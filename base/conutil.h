@@ -38,7 +38,7 @@ int yesno(State& st, const char* question);
 // yesno "Are you sure (YES/NO)".
 int confirm(State& st);
 // Reads a hexadecimal number into *place: 1, 0 for an empty line, -1 when
-// the line does not begin with a digit.
+// the line does not begin with a hexadecimal digit.
 int gethex(State& st, uint16_t* place);
 // As gethex for a decimal number with an optional sign.
 int getdec(State& st, int16_t* place);
