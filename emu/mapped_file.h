@@ -29,6 +29,7 @@
 
 namespace rz {
 
+// One file's mapping; moved, never copied. Empty (default): every call gives false.
 class MappedFile {
  public:
   MappedFile() = default;
@@ -39,9 +40,12 @@ class MappedFile {
   ~MappedFile();
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
+  // Takes over o's mapping; o is left empty.
   MappedFile(MappedFile&& o) noexcept { *this = static_cast<MappedFile&&>(o); }
+  // Drops this one's mapping, then takes over o's.
   MappedFile& operator=(MappedFile&& o) noexcept;
 
+  // Whether the file could be mapped.
   bool mapped() const { return base_ != nullptr; }
   // Each copies n bytes at off through the mapping: true when done,
   // false when the caller must use the file calls (nothing is known of
@@ -51,14 +55,15 @@ class MappedFile {
     ahead(off, n, false);
     return guarded(Op::read, base_ + off, dst, nullptr, 0, n) || failed(off, n);
   }
+  // From src into the file.
   bool write(size_t off, const void* src, size_t n) {
     if (!ready(off, n, true)) return copy(Op::write, off, nullptr, src, 0, n);
     ahead(off, n, true);
     return guarded(Op::write, base_ + off, nullptr, src, 0, n) || failed(off, n);
   }
-  // A fill gives false too where the page cache holds the range in small
-  // pages (until a write prepares them for stores): a pwrite costs less
-  // there than a store's fault for every page.
+  // n copies of byte into the file. A fill gives false too where the page
+  // cache holds the range in small pages (until a write prepares them for
+  // stores): a pwrite costs less there than a store's fault for every page.
   bool fill(size_t off, uint8_t byte, size_t n);
 
   // A huge page: where the file system keeps the page cache in large
