@@ -11,6 +11,13 @@
 #include <cstring>
 #include <mutex>
 
+// Linux 5.14's advice, named here for older C libraries (older kernels
+// refuse it, and the accesses fault as before).
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22
+#define MADV_POPULATE_WRITE 23
+#endif
+
 namespace rz {
 namespace {
 
