@@ -98,6 +98,7 @@ struct Residents {
         if (old->last_ >> 1 == slots[at].chunk) old->last_ = -1;
       }
       s.small = small_pages(f, c);
+      if (s.small && op == MappedFile::Op::read) prepare(f, c, MADV_POPULATE_READ);
     }
     // In small pages every page's first store is a fault of its own, which
     // costs more than a pwrite of the page: a whole-track fill of a chunk
