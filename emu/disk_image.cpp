@@ -231,7 +231,8 @@ int DiskImage::format_track(int cyl, int head, const TrackFormat& t) {
   const int64_t b = block(cyl, head, 0);
   uint64_t hash = ack_ ? sector_hash(fill.data()) : 0;
   if (ack_) ack_->begin('F', path_, b, kSectorsPerTrack, hash);
-  int err = data_.fill(size_t(b * kSectorSize), kFormatFill, fill.size())
+  // In small pages by pwrite, a track at a time: cheaper there.
+  int err = data_.fill_unless_small(size_t(b * kSectorSize), kFormatFill, fill.size())
                 ? 0
                 : write_all(io_, fd_, fill.data(), fill.size(), off_t(b * kSectorSize));
   if (b / kSectorsPerTrack == cache_track_) cache_track_ = -1;

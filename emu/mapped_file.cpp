@@ -83,7 +83,8 @@ struct Residents {
   std::mutex lock;
   Slot slots[MappedFile::kResident];
 
-  // False when the access is a fill that the file calls make better.
+  // False when the access is a fill that the file calls make better (and
+  // the caller lets them).
   bool touch(MappedFile* f, long c, MappedFile::Op op) {
     std::lock_guard<std::mutex> hold(lock);
     int at = 0;
@@ -103,7 +104,7 @@ struct Residents {
     // In small pages every page's first store is a fault of its own, which
     // costs more than a pwrite of the page: a whole-track fill of a chunk
     // not yet stored into by the sector goes to the file calls.
-    const bool by_file = s.small && !s.writable && op == MappedFile::Op::fill;
+    const bool by_file = s.small && !s.writable && op == MappedFile::Op::fill_unless_small;
     if (!by_file && op != MappedFile::Op::read && !s.writable) {
       prepare(f, c, MADV_POPULATE_WRITE);
       s.writable = true;
@@ -190,6 +191,9 @@ void MappedFile::release() {
 }
 
 bool MappedFile::fill(size_t off, uint8_t byte, size_t n) { return copy(Op::fill, off, nullptr, nullptr, byte, n); }
+bool MappedFile::fill_unless_small(size_t off, uint8_t byte, size_t n) {
+  return copy(Op::fill_unless_small, off, nullptr, nullptr, byte, n);
+}
 
 // One copy into or out of the mapping with SIGBUS caught: false when it
 // faulted.
@@ -208,7 +212,8 @@ bool MappedFile::guarded(Op op, uint8_t* at, void* dst, const void* src, uint8_t
   switch (op) {
     case Op::read: std::memcpy(dst, at, n); break;
     case Op::write: std::memcpy(at, src, n); break;
-    case Op::fill: std::memset(at, byte, n); break;
+    case Op::fill:
+    case Op::fill_unless_small: std::memset(at, byte, n); break;
   }
   std::atomic_signal_fence(std::memory_order_seq_cst);
   t_guard = Guard{};
@@ -223,12 +228,13 @@ bool MappedFile::copy(Op op, size_t off, void* dst, const void* src, uint8_t byt
   // A sector in the chunk used last needs no more look (a store, once
   // that chunk is prepared for stores).
   if (first != last || (last_.load(std::memory_order_relaxed) | long(!store)) != long(first) * 2 + 1) {
-    if (op == Op::fill && first == last && long(first) == by_file_.load(std::memory_order_relaxed)) return false;
+    if (op == Op::fill_unless_small && first == last && long(first) == by_file_.load(std::memory_order_relaxed))
+      return false;
     for (size_t c = first; c <= last; ++c)
       if (broken_[c]) return false;
     if (!touch(off, n, op)) return false;
   }
-  if (op != Op::fill) ahead(off, n, store);
+  if (op == Op::read || op == Op::write) ahead(off, n, store);
   return guarded(op, base_ + off, dst, src, byte, n) || failed(off, n);
 }
 

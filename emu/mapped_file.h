@@ -61,10 +61,13 @@ class MappedFile {
     ahead(off, n, true);
     return guarded(Op::write, base_ + off, nullptr, src, 0, n) || failed(off, n);
   }
-  // n copies of byte into the file. A fill gives false too where the page
-  // cache holds the range in small pages (until a write prepares them for
-  // stores): a pwrite costs less there than a store's fault for every page.
+  // n copies of byte into the file.
   bool fill(size_t off, uint8_t byte, size_t n);
+  // The same, but false with nothing written where the page cache holds
+  // the range in small pages not yet prepared for stores (by a write): a
+  // pwrite of a whole track costs less there than a store's fault for
+  // every page.
+  bool fill_unless_small(size_t off, uint8_t byte, size_t n);
 
   // A huge page: where the file system keeps the page cache in large
   // pieces (ext4 on recent kernels), one fault maps a chunk whole.
@@ -72,7 +75,7 @@ class MappedFile {
   static constexpr int kResident = 20; // chunks kept in the page tables, in all
 
  private:
-  enum class Op { read, write, fill };
+  enum class Op { read, write, fill, fill_unless_small };
   // The access falls inside the chunk used last, prepared for it: a run
   // of sectors there needs no other look (the usual case, inline).
   bool ready(size_t off, size_t n, bool store) const {
@@ -92,8 +95,8 @@ class MappedFile {
   // Makes the chunks of [off, off + n) the most recent, dropping the
   // oldest resident ones (of any mapping) from the page tables; a chunk
   // that comes in, or is stored into for the first time since, has its
-  // page tables prepared at once. False when the access is a fill the
-  // file calls should make (the chunk is cached in small pages).
+  // page tables prepared at once. False when the access is a
+  // fill_unless_small the file calls should make.
   bool touch(size_t off, size_t n, Op op);
   void release();
   friend struct Residents;
@@ -109,8 +112,8 @@ class MappedFile {
   // two, plus one when it is prepared for stores; or -1: a run of
   // accesses there needs no look at the others.
   std::atomic<long> last_{-1};
-  // The chunk whose fills were left to the file calls last (cached in
-  // small pages), or -1.
+  // The chunk whose fill_unless_small went to the file calls last (cached
+  // in small pages), or -1.
   std::atomic<long> by_file_{-1};
 };
 
