@@ -8,7 +8,6 @@
 #include "ast/ast.h"
 #include "ast/astrec.h"
 #include "ast/keep.h"
-#include "ast/posregs.h"
 #include "config/model.h"
 #include "hdc/driveops.h"
 #include "hdc/taskfile.h"
@@ -20,21 +19,11 @@ namespace {
 
 constexpr uint8_t kUnread = 0xE5; // what a sector that cannot be read gives
 
-void atblk(State& st, uint32_t blk, uint8_t* buf) {
-  blk2chs(st, blk, &st.curcyl, &st.curhead, &st.cursec);
-  st.curbuf = buf;
-}
+chs atent(const astent& e) { return chs{e.cyl, e.head, e.sec}; }
 
-void atent(State& st, const astent& e, uint8_t* buf) {
-  st.curcyl = e.cyl;
-  st.curhead = e.head;
-  st.cursec = e.sec;
-  st.curbuf = buf;
-}
-
-// Reads what a sector holds, or the filler when it cannot be read.
-void fetch(State& st, uint8_t* buf) {
-  if (!readok(hdread(st))) std::memset(buf, kUnread, st.secsize);
+// Reads what sector at holds, or the filler when it cannot be read.
+void fetch(State& st, chs at, uint8_t* buf) {
+  if (!readok(hdread(st, at, buf))) std::memset(buf, kUnread, st.secsize);
 }
 
 bool taken(const State& st, uint32_t blk) {
@@ -48,9 +37,8 @@ bool taken(const State& st, uint32_t blk) {
 size_t putblks(State& st, const keptblks& k, size_t n, uint8_t* buf) {
   for (size_t i = 0; i < n; ++i) {
     std::memcpy(buf, k.data.data() + i * st.secsize, st.secsize);
-    atblk(st, k.blk[i], buf);
-    if (hdwrite(st)) {
-      hderror(st, 0);
+    if (const uint16_t rc = hdwrite(st, blk2chs(st, k.blk[i]), buf)) {
+      hderror(st, rc, 0);
       return i;
     }
   }
@@ -64,9 +52,8 @@ size_t putblks(State& st, const keptblks& k, size_t n, uint8_t* buf) {
 // the next start.
 int altundo(State& st, const keptblks& before, size_t n, const uint8_t* rec0, uint8_t* buf) {
   std::memcpy(buf, rec0, st.secsize);
-  atblk(st, 0, buf);
-  if (hdwrite(st)) {
-    hderror(st, 0);
+  if (const uint16_t rc = hdwrite(st, chs{}, buf)) {
+    hderror(st, rc, 0);
     return 0;
   }
   if (putblks(st, before, n, buf) < n) return 0;
@@ -110,22 +97,17 @@ uint16_t altblk(State& st, uint16_t k) {
   return st.astalt[k];
 }
 
-void altcopy(State& st) {
+void altcopy(State& st, chs at) {
   if (!st.astvalid) return;
   uint16_t k = 0;
-  while (k < astn(st) && !(st.astab[k].cyl == st.curcyl && st.astab[k].head == st.curhead &&
-                           st.astab[k].sec == st.cursec))
+  while (k < astn(st) && !(st.astab[k].cyl == at.cyl && st.astab[k].head == at.head && st.astab[k].sec == at.sec))
     ++k;
   if (k == astn(st) || st.astalt[k] != 0) return;
-  const astent e = st.astab[k];
-  PosRegs regs(st);
   std::vector<uint8_t> buf(st.secsize);
-  atent(st, e, buf.data());
-  if (!readok(hdread(st))) return; // copied at the save if it reads then
+  if (!readok(hdread(st, atent(st.astab[k]), buf.data()))) return; // copied at the save if it reads then
   const uint16_t blk = altfree(st);
   if (blk == 0) return;
-  atblk(st, blk, buf.data());
-  if (hdwrite(st) == 0) st.astalt[k] = blk;
+  if (hdwrite(st, blk2chs(st, blk), buf.data()) == 0) st.astalt[k] = blk;
 }
 
 int altpublish(State& st) {
@@ -145,21 +127,17 @@ int altpublish(State& st) {
     // may go round in a cycle.
     for (uint16_t k : moving) {
       const uint32_t to = k + 1u;
-      if (st.astalt[k])
-        atblk(st, st.astalt[k], buf.data());
-      else
-        atent(st, st.astab[k], buf.data()); // still in the sector itself
-      fetch(st, buf.data());
+      // Still in the sector itself while it has no block.
+      fetch(st, st.astalt[k] ? blk2chs(st, st.astalt[k]) : atent(st.astab[k]), buf.data());
       now.blk.push_back(uint16_t(to));
       now.data.insert(now.data.end(), buf.begin(), buf.end());
-      atblk(st, to, buf.data());
-      fetch(st, buf.data());
+      fetch(st, blk2chs(st, to), buf.data());
       before.blk.push_back(uint16_t(to));
       before.data.insert(before.data.end(), buf.begin(), buf.end());
     }
     // The record the kept copy belongs to; without it nothing may move.
-    if (!rdsec0(st, rec0.data())) {
-      hderror(st, 0);
+    if (uint16_t rc = 0; !rdsec0(st, rec0.data(), &rc)) {
+      hderror(st, rc, 0);
       return 0;
     }
     astbuild(st, rec1.data());

@@ -25,10 +25,9 @@ uint16_t altdisk(const State& st, int16_t cyl, uint8_t head, uint8_t sec);
 // is free (the sector itself is written).
 uint16_t altblk(State& st, uint16_t k);
 // Called by a surface check right after it has listed and reported the
-// sector at the position registers: when the sector still reads (a
-// corrected read counts), its data goes to a free block, which becomes its
-// alternate. Gives back the position registers, curbuf and hderrno.
-void altcopy(State& st);
+// sector at: when the sector still reads (a corrected read counts), its
+// data goes to a free block, which becomes its alternate.
+void altcopy(State& st, chs at);
 // The save: puts every entry's data in its block of table order and writes
 // the record. 1 when the record is written; 0 with the disk and the table
 // as they were before (the failure has been reported); -1 when putting

@@ -18,15 +18,33 @@ uint16_t astlim(State& st);
 // The entries in use, never more than astab has room for.
 uint16_t astn(const State& st);
 
-int astfind(State& st);
-int astsys(State& st);
-void astadd(State& st);
+// 1 when sector at is listed in the table.
+int astfind(State& st, chs at);
+// 1 when sector at lies past the alternate area (a sector the table may
+// list), 0 for a system sector.
+int astsys(State& st, chs at);
+// Lists sector at in the table, saying so or why it cannot; silent for
+// a sector already listed.
+void astadd(State& st, chs at);
+// Sorts the table, each entry with its data's block; a sector listed
+// twice stays once.
 void astsort(State& st);
+// The order of the table: cylinder, head, sector; only the sign counts.
 int16_t astcmp(const astent& a, const astent& b);
-void astdeltrk(State& st);
-int rdsec0(State& st, uint8_t* buf);
+// Drops the entries of the track at cyl, head, which a format has given
+// fresh IDs.
+void astdeltrk(State& st, int16_t cyl, uint8_t head);
+// Reads block 0 of the current unit into buf after its restore; 1, or 0
+// with the failure's code in *hderrno.
+int rdsec0(State& st, uint8_t* buf, uint16_t* hderrno = nullptr);
+// Takes the table from the record in block 0, after putting back what an
+// interrupted change kept; 1 when the table is valid.
 int astread(State& st);
+// Writes the record of the table in block 0; 1, or 0 (reported).
 int astwrite(State& st);
-uint16_t wrsec(State& st);
+// Writes buf to sector at where the driver reads it: a listed sector's
+// alternate, and the sector itself. The error code, reported. buf is given
+// back as it was even when the write publishes the table.
+uint16_t wrsec(State& st, chs at, uint8_t* buf);
 
 } // namespace rz

@@ -49,8 +49,7 @@ constexpr uint16_t kAstMagic = 0x6D3B;
 // bytes).
 void astbuild(State& st, uint8_t* rec);
 // Takes the table from a record read from block 0: 1 and the table valid,
-// or 0 and the table empty and not valid. Leaves the position registers
-// at the last entry looked at.
+// or 0 and the table empty and not valid.
 int astparse(State& st, const uint8_t* rec);
 
 } // namespace rz

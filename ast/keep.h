@@ -34,9 +34,9 @@ struct keptblks {
 // record now in block 0 and the one that will replace it. 1, or 0 with a
 // message (nothing may then be overwritten).
 int keepalts(State& st, const uint8_t* before, const uint8_t* after, const keptblks& k);
-// Keeps the track at curcyl, curhead (its image in secbuf) with the
-// interleave table it is about to be formatted with. 1, or 0 with a message.
-int keeptrk(State& st);
+// Keeps the track at cyl, head (its image in secbuf) with the interleave
+// table tab it is about to be formatted with. 1, or 0 with a message.
+int keeptrk(State& st, int16_t cyl, uint8_t head, const ilvent* tab);
 // Puts the disk's writes so far on stable storage, so that a later write
 // cannot reach it before them; 1, or 0 with a message.
 int keepsync(State& st);

@@ -52,6 +52,14 @@ struct astent {
   uint8_t sec = 0;
 };
 
+// A sector's place on the drive: cylinder, head and sector, from 0. The
+// controller operations and everything above take it as an argument.
+struct chs {
+  int16_t cyl = 0;
+  uint8_t head = 0;
+  uint8_t sec = 0;
+};
+
 // The entry of a record in block 0 that made the table not valid: DISPLAY
 // says which.
 struct astrefusal {
@@ -99,12 +107,6 @@ struct Progvars {
   drvdef* curdrv = nullptr;
   drvdef* cnflist = nullptr;
 
-  // Position registers.
-  int16_t curcyl = 0;
-  uint8_t curhead = 0;
-  uint8_t cursec = 0;
-  uint8_t* curbuf = nullptr;
-
   // Geometry constants.
   uint8_t maxsec = 16;
   uint16_t secsize = 512;
@@ -130,8 +132,7 @@ struct Progvars {
   std::vector<trkimg> trkkeep; // tracks that the marking must not lose on a retry
   astrefusal astrefused;       // why the last record read was refused
 
-  // Controller results and register values.
-  uint16_t hderrno = 0; // bit 15 marks a fatal code
+  // Controller register values.
   uint16_t eccmode = 1;
   uint8_t sdhbits = 0;
   uint8_t wpcreg = 0;

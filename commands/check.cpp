@@ -24,22 +24,23 @@ constexpr uint8_t kPatterns[4] = {0x6C, 0xD8, 0x36, 0x1B};
 // not yet listed is offered to the AST, reported (a fatal code ends the
 // command) and counted in *fails.
 void walk(State& st, const Progress& p, bool write, int* fails) {
-  trkfirst(st, p);
+  chs at;
+  trkfirst(st, p, &at);
   do {
     chkbrk(st);
-    st.curbuf = st.secbuf.data();
-    for (st.cursec = 0; st.cursec <= st.maxsec; ++st.cursec) {
+    uint8_t* buf = st.secbuf.data();
+    for (at.sec = 0; at.sec <= st.maxsec; ++at.sec) {
       if (write) st.astdirty = 1;
-      uint16_t rc = write ? hdwrite(st) : hdread(st);
-      if (rc != 0 && !astfind(st)) {
-        astadd(st);
-        hderror(st, 1);
-        altcopy(st); // after the report, which shows the failed command's registers
+      uint16_t rc = write ? hdwrite(st, at, buf) : hdread(st, at, buf);
+      if (rc != 0 && !astfind(st, at)) {
+        astadd(st, at);
+        hderror(st, rc, 1);
+        altcopy(st, at); // after the report, which shows the failed command's registers
         ++*fails;
       }
-      st.curbuf += st.secsize;
+      buf += st.secsize;
     }
-  } while (trknext(st, p));
+  } while (trknext(st, p, &at));
 }
 
 } // namespace
@@ -87,8 +88,9 @@ void dobad(State& st, int16_t count, char** words) {
     errf(st, "\aAST not valid\n");
     return;
   }
-  if (!getchs(st, count, words)) return;
-  astadd(st); // silent for a sector already listed
+  chs at;
+  if (!getchs(st, count, words, &at)) return;
+  astadd(st, at); // silent for a sector already listed
 }
 
 } // namespace rz

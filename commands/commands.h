@@ -24,7 +24,7 @@ int astclear(State& st);
 void rdrange(State& st, int16_t lun);
 int wrrange(State& st, int16_t lun);
 int wrboot(State& st, drvdef* d, ludef* lu);
-void wrfat(State& st, int16_t fatblks, uint8_t mtype);
-void wrdir(State& st, int16_t dirblks, const char* label);
+void wrfat(State& st, chs& at, int16_t fatblks, uint8_t mtype);
+void wrdir(State& st, chs& at, int16_t dirblks, const char* label);
 
 } // namespace rz

@@ -25,9 +25,9 @@ struct Progress {
   bool write = false; // WRTCHK: the pass's writing walk, else its reading one
 };
 
-// At the first track of the walk and at each new cylinder (curcyl),
-// with the walk's range from gldlims.
-void cylmsg(State& st, const Progress& p);
+// At the first track of the walk and at each new cylinder cyl, with the
+// walk's range from gldlims.
+void cylmsg(State& st, const Progress& p, int16_t cyl);
 // At the start of a WRTCHK pass.
 void passmsg(State& st, const Progress& p);
 

@@ -1,5 +1,5 @@
 // Geometry arithmetic over the drive and logical-unit model: finding a
-// unit's record, track ranges, stepping the position registers, block
+// unit's record, track ranges, stepping a position, block
 // numbers and the logical-unit sets of command arguments.
 #include "config/model.h"
 
@@ -55,14 +55,14 @@ void gldlims(State& st, int16_t lun) {
   st.lasthead = last % heads;
 }
 
-void nextsec(State& st) {
-  if (++st.cursec > st.maxsec) {
-    st.cursec = 0;
-    ++st.curhead;
+void nextsec(State& st, chs& at) {
+  if (++at.sec > st.maxsec) {
+    at.sec = 0;
+    ++at.head;
   }
-  if (st.curhead > st.curdrv->maxhead) {
-    st.curhead = 0;
-    ++st.curcyl;
+  if (at.head > st.curdrv->maxhead) {
+    at.head = 0;
+    ++at.cyl;
   }
 }
 
@@ -79,6 +79,12 @@ void blk2chs(State& st, uint32_t blk, int16_t* cyl, uint8_t* head, uint8_t* sec)
   *cyl = static_cast<int16_t>(blk / tps);
   *head = static_cast<uint8_t>(r / spt);
   *sec = static_cast<uint8_t>(r % spt);
+}
+
+chs blk2chs(State& st, uint32_t blk) {
+  chs at;
+  blk2chs(st, blk, &at.cyl, &at.head, &at.sec);
+  return at;
 }
 
 uint8_t lunits(State& st, int16_t count, char** words) {

@@ -9,9 +9,12 @@ namespace rz {
 
 ludef* gldp(State& st, drvdef* d, int16_t lun);
 void gldlims(State& st, int16_t lun);
-void nextsec(State& st);
+// Steps at to the next sector: sector, then head, then cylinder.
+void nextsec(State& st, chs& at);
 uint32_t chs2blk(State& st, uint16_t cyl, uint16_t head, uint16_t sec);
 void blk2chs(State& st, uint32_t blk, int16_t* cyl, uint8_t* head, uint8_t* sec);
+// The place of block blk on the current drive.
+chs blk2chs(State& st, uint32_t blk);
 uint8_t lunits(State& st, int16_t count, char** words);
 
 // Building the model, for the configuration reader and every fixture: a

@@ -131,13 +131,11 @@ TEST(Nextsec, StepsSectorHeadAndCylinder) {
   };
   for (const Case& c : cases) {
     Drive t(c.maxhead, 1, {10});
-    t.st.curcyl = c.cyl;
-    t.st.curhead = c.head;
-    t.st.cursec = c.sec;
-    nextsec(t.st);
-    EXPECT_EQ(t.st.curcyl, c.ncyl);
-    EXPECT_EQ(t.st.curhead, c.nhead);
-    EXPECT_EQ(t.st.cursec, c.nsec);
+    chs at{c.cyl, c.head, c.sec};
+    nextsec(t.st, at);
+    EXPECT_EQ(at.cyl, c.ncyl);
+    EXPECT_EQ(at.head, c.nhead);
+    EXPECT_EQ(at.sec, c.nsec);
   }
 }
 

@@ -48,8 +48,7 @@ void BM_ReadLoop(benchmark::State& state) {
   State st;
   wire(st, bus);
   std::vector<uint8_t> buf(512);
-  st.curbuf = buf.data();
-  for (auto _ : state) benchmark::DoNotOptimize(hdread(st));
+  for (auto _ : state) benchmark::DoNotOptimize(hdread(st, chs{}, buf.data()));
   state.SetBytesProcessed(int64_t(state.iterations()) * 512);
 }
 BENCHMARK(BM_ReadLoop);
@@ -59,8 +58,7 @@ void BM_WriteLoop(benchmark::State& state) {
   State st;
   wire(st, bus);
   std::vector<uint8_t> buf(512, 0x5A);
-  st.curbuf = buf.data();
-  for (auto _ : state) benchmark::DoNotOptimize(hdwrite(st));
+  for (auto _ : state) benchmark::DoNotOptimize(hdwrite(st, chs{}, buf.data()));
   state.SetBytesProcessed(int64_t(state.iterations()) * 512);
 }
 BENCHMARK(BM_WriteLoop);
@@ -81,7 +79,6 @@ struct Emulated {
     drv.maxcyl = kDefaultCylinders - 1;
     st.curdrv = &drv;
     buf.assign(512, 0x5A);
-    st.curbuf = buf.data();
     if (!unitrestore(st, 0)) machine.reset();
   }
   ~Emulated() {
@@ -103,14 +100,15 @@ void BM_EmulatedSector(benchmark::State& state) {
     return;
   }
   mkilv(e.st, 7);
-  if (hdfmttrk(e.st) != 0) {
+  if (hdfmttrk(e.st, 0, 0, e.st.ilvtab) != 0) {
     state.SkipWithError("format failed");
     return;
   }
   const bool write = state.range(0) != 0;
+  chs at;
   for (auto _ : state) {
-    e.st.cursec = uint8_t((e.st.cursec + 1) % 17);
-    benchmark::DoNotOptimize(write ? hdwrite(e.st) : hdread(e.st));
+    at.sec = uint8_t((at.sec + 1) % 17);
+    benchmark::DoNotOptimize(write ? hdwrite(e.st, at, e.buf.data()) : hdread(e.st, at, e.buf.data()));
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * 512);
 }
@@ -123,9 +121,10 @@ void BM_EmulatedFormat(benchmark::State& state) {
     return;
   }
   mkilv(e.st, 7);
+  uint8_t head = 0;
   for (auto _ : state) {
-    e.st.curhead = uint8_t((e.st.curhead + 1) % 4);
-    benchmark::DoNotOptimize(hdfmttrk(e.st));
+    head = uint8_t((head + 1) % 4);
+    benchmark::DoNotOptimize(hdfmttrk(e.st, 0, head, e.st.ilvtab));
   }
 }
 BENCHMARK(BM_EmulatedFormat);

@@ -27,17 +27,27 @@ constexpr int kSeekBusyWaits = 6;       // busy waits a seek may take
 // which DUMP and the bad-block marking take as success.
 inline bool readok(uint16_t code) { return code == kErrNone || code == kErrCorrected; }
 
-int hdload(State& st);
+// Loads the task file with the unit and position `at`; 1, or 0 with the
+// drive's trouble (not ready, write fault) in hderrno.
+int hdload(State& st, chs at, uint16_t& hderrno);
+// Waits for busy to fall; the status then read. *timedout says whether it
+// never fell.
 uint8_t hdbusy(State& st, bool* timedout);
-uint8_t hdwait(State& st, bool* timedout);
-int hdseekwait(State& st);
-void hdstat(State& st);
-void hderror(State& st, int16_t abort);
+// hdbusy, with a time-out giving "Drive not ready" in hderrno.
+uint8_t hdwait(State& st, bool* timedout, uint16_t& hderrno);
+// Waits for a seek to complete; 1, or 0 with the failure in hderrno.
+int hdseekwait(State& st, uint16_t& hderrno);
+// Decodes the status and error registers into hderrno; nothing wrong
+// leaves it as it was.
+void hdstat(State& st, uint16_t& hderrno);
+// Reports hderrno with the register dump; a fatal code ends the command
+// when abort is set.
+void hderror(State& st, uint16_t hderrno, int16_t abort);
 // After a failed transfer: when the host under the drives failed (an image
 // file could not be read or written), the transfer's report, then the
 // cause, and the command ends as on a fatal error, before its caller can
 // take the failure for a bad sector.
-void hdhost(State& st);
+void hdhost(State& st, uint16_t hderrno);
 // Runs a change of the disk that, once begun, must be finished or undone
 // whole: a host failure inside it is held (its cause printed after the
 // next report) and ends the command when the change is over. Gives what

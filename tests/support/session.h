@@ -11,7 +11,7 @@
 //   EXPECT_THAT(s.out(), HasSubstr("Cmd: "));
 //
 // For unit tests of functions below the shell, call wire() and use s.st
-// directly (set the drive definition and position registers yourself).
+// directly (set the drive definition yourself).
 #pragma once
 
 #include <cstdint>
