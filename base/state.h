@@ -145,9 +145,6 @@ struct Progvars {
   uint8_t hostheld = 0; // one happened under the hold: the command ends after it
   std::string hostwhy;  // the held one's cause, until a report prints it
 
-  // Range results of gldlims.
-  uint16_t firstcyl = 0, firsthead = 0, lastcyl = 0, lasthead = 0;
-
   // Saved Ctrl-Break checking state.
   uint8_t brkstate = 0;
 

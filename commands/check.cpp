@@ -19,13 +19,13 @@ namespace {
 // bit and right by one and two.
 constexpr uint8_t kPatterns[4] = {0x6C, 0xD8, 0x36, 0x1B};
 
-// One walk over the range left by gldlims, reading or writing every
-// sector in place (no redirection to alternates). A failure on a sector
-// not yet listed is offered to the AST, reported (a fatal code ends the
-// command) and counted in *fails.
-void walk(State& st, const Progress& p, bool write, int* fails) {
+// One walk over the range r, reading or writing every sector in place (no
+// redirection to alternates). A failure on a sector not yet listed is
+// offered to the AST, reported (a fatal code ends the command) and counted
+// in *fails.
+void walk(State& st, const Progress& p, const trkrange& r, bool write, int* fails) {
   chs at;
-  trkfirst(st, p, &at);
+  trkfirst(st, p, r, &at);
   do {
     chkbrk(st);
     uint8_t* buf = st.secbuf.data();
@@ -40,25 +40,24 @@ void walk(State& st, const Progress& p, bool write, int* fails) {
       }
       buf += st.secsize;
     }
-  } while (trknext(st, p, &at));
+  } while (trknext(st, p, r, &at));
 }
 
 } // namespace
 
 void rdrange(State& st, int16_t lun) {
   int fails = 0;
-  gldlims(st, lun);
-  walk(st, Progress{"RDCHK", lun}, false, &fails);
+  walk(st, Progress{"RDCHK", lun}, gldlims(st, lun), false, &fails);
 }
 
 int wrrange(State& st, int16_t lun) {
   int fails = 0;
-  gldlims(st, lun);
+  const trkrange r = gldlims(st, lun);
   for (int p = 1; p <= 4; ++p) {
     passmsg(st, Progress{"WRTCHK", lun, p});
     std::memset(st.secbuf.data(), kPatterns[p - 1], st.secbuf.size());
-    walk(st, Progress{"WRTCHK", lun, p, true}, true, &fails);
-    walk(st, Progress{"WRTCHK", lun, p, false}, false, &fails);
+    walk(st, Progress{"WRTCHK", lun, p, true}, r, true, &fails);
+    walk(st, Progress{"WRTCHK", lun, p, false}, r, false, &fails);
   }
   return fails == 0;
 }

@@ -41,18 +41,18 @@ uint8_t lunitgo(State& st, int16_t count, char** words, bool ask) {
   return set;
 }
 
-void trkfirst(State& st, const Progress& p, chs* at) {
-  at->cyl = static_cast<int16_t>(st.firstcyl);
-  at->head = static_cast<uint8_t>(st.firsthead);
-  cylmsg(st, p, at->cyl);
+void trkfirst(State& st, const Progress& p, const trkrange& r, chs* at) {
+  at->cyl = static_cast<int16_t>(r.firstcyl);
+  at->head = static_cast<uint8_t>(r.firsthead);
+  cylmsg(st, p, r, at->cyl);
 }
 
-bool trknext(State& st, const Progress& p, chs* at) {
-  if (at->cyl >= st.lastcyl && at->head >= st.lasthead) return false;
+bool trknext(State& st, const Progress& p, const trkrange& r, chs* at) {
+  if (at->cyl >= r.lastcyl && at->head >= r.lasthead) return false;
   if (++at->head > st.curdrv->maxhead) {
     at->head = 0;
     ++at->cyl;
-    cylmsg(st, p, at->cyl);
+    cylmsg(st, p, r, at->cyl);
   }
   return true;
 }

@@ -20,11 +20,11 @@ int getchs(State& st, int16_t count, char** words, chs* at);
 // said why).
 uint8_t lunitgo(State& st, int16_t count, char** words, bool ask);
 
-// The track walk of FORMAT and the surface checks over the range gldlims
-// left: trkfirst puts *at on its first track, trknext steps head, then
+// The track walk of FORMAT and the surface checks over the range r from
+// gldlims: trkfirst puts *at on its first track, trknext steps head, then
 // cylinder, and gives false after the last track. The progress is shown
 // at the start and at each new cylinder.
-void trkfirst(State& st, const Progress& p, chs* at);
-bool trknext(State& st, const Progress& p, chs* at);
+void trkfirst(State& st, const Progress& p, const trkrange& r, chs* at);
+bool trknext(State& st, const Progress& p, const trkrange& r, chs* at);
 
 } // namespace rz

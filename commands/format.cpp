@@ -12,12 +12,12 @@
 namespace rz {
 
 int fmtrange(State& st, int16_t lun) {
-  gldlims(st, lun);
+  const trkrange r = gldlims(st, lun);
   mkilv(st, st.skew);
   // The alternate area is formatted without progress output.
   const Progress p{"FORMAT", lun};
   chs at;
-  trkfirst(st, p, &at);
+  trkfirst(st, p, r, &at);
   do {
     chkbrk(st);
     if (const uint16_t rc = hdfmttrk(st, at.cyl, at.head, st.ilvtab)) {
@@ -27,7 +27,7 @@ int fmtrange(State& st, int16_t lun) {
     }
     // The track's sectors now carry fresh, unflagged IDs.
     astdeltrk(st, at.cyl, at.head);
-  } while (trknext(st, p, &at));
+  } while (trknext(st, p, r, &at));
   return 1;
 }
 

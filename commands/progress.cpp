@@ -10,7 +10,7 @@ bool aslines(const State& st) { return st.script.lines && !st.con->is_tty(); }
 
 } // namespace
 
-void cylmsg(State& st, const Progress& p, int16_t at) {
+void cylmsg(State& st, const Progress& p, const trkrange& r, int16_t at) {
   if (p.lun < 0) return;
   if (!aslines(st)) {
     outf(st, "\rCyl:%4d", at);
@@ -18,12 +18,12 @@ void cylmsg(State& st, const Progress& p, int16_t at) {
     return;
   }
   const int cyl = at;
-  if (cyl != int(st.firstcyl) && cyl % kLineCyls != 0 && cyl != int(st.lastcyl)) return;
+  if (cyl != int(r.firstcyl) && cyl % kLineCyls != 0 && cyl != int(r.lastcyl)) return;
   if (p.pass > 0)
     outf(st, "%s unit %d pass %d %s: cylinder %d of %d\n", p.cmd, p.lun, p.pass, p.write ? "write" : "read", cyl,
-         int(st.lastcyl));
+         int(r.lastcyl));
   else
-    outf(st, "%s unit %d: cylinder %d of %d\n", p.cmd, p.lun, cyl, int(st.lastcyl));
+    outf(st, "%s unit %d: cylinder %d of %d\n", p.cmd, p.lun, cyl, int(r.lastcyl));
 }
 
 void passmsg(State& st, const Progress& p) {

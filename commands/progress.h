@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "base/state.h"
+#include "config/model.h"
 
 namespace rz {
 
@@ -25,9 +26,9 @@ struct Progress {
   bool write = false; // WRTCHK: the pass's writing walk, else its reading one
 };
 
-// At the first track of the walk and at each new cylinder cyl, with the
-// walk's range from gldlims.
-void cylmsg(State& st, const Progress& p, int16_t cyl);
+// At the first track of the walk over r (from gldlims) and at each new
+// cylinder cyl.
+void cylmsg(State& st, const Progress& p, const trkrange& r, int16_t cyl);
 // At the start of a WRTCHK pass.
 void passmsg(State& st, const Progress& p);
 

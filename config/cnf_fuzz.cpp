@@ -70,13 +70,13 @@ void checkunits(State& st, drvdef* d) {
     check(data >= u->clsize && data % u->clsize == 0, "data area not whole allocation units", d);
     check(int32_t{u->fatblks} * 4096 >= 12 * (data / u->clsize + 2), "FAT too small", d);
 
-    gldlims(st, lun);
-    const int32_t first = st.firstcyl * heads + st.firsthead, last = st.lastcyl * heads + st.lasthead;
+    const trkrange r = gldlims(st, lun);
+    const int32_t first = r.firstcyl * heads + r.firsthead, last = r.lastcyl * heads + r.lasthead;
     check(first == s && last == s + u->ntrks - 1, "gldlims disagrees with the unit", d);
     s += u->ntrks;
   }
-  gldlims(st, -1);
-  check(st.lastcyl * heads + st.lasthead == d->alttrks - 1, "gldlims of the alternate area", d);
+  const trkrange alt = gldlims(st, -1);
+  check(alt.lastcyl * heads + alt.lasthead == d->alttrks - 1, "gldlims of the alternate area", d);
 }
 
 void checkdefs(State& st) {

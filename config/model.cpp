@@ -37,22 +37,22 @@ ludef* gldp(State& st, drvdef* d, int16_t lun) {
   return u;
 }
 
-void gldlims(State& st, int16_t lun) {
+trkrange gldlims(State& st, int16_t lun) {
   const uint16_t heads = static_cast<uint16_t>(st.curdrv->maxhead + 1);
+  trkrange r;
   uint16_t t; // linear track just after the range
   if (lun == -1) {
-    st.firstcyl = 0;
-    st.firsthead = 0;
     t = static_cast<uint16_t>(st.curdrv->alttrks);
   } else {
     const ludef* u = gldp(st, st.curdrv, lun);
-    st.firstcyl = static_cast<uint16_t>(u->scyl);
-    st.firsthead = u->shead;
-    t = static_cast<uint16_t>(st.firstcyl * heads + u->ntrks + st.firsthead);
+    r.firstcyl = static_cast<uint16_t>(u->scyl);
+    r.firsthead = u->shead;
+    t = static_cast<uint16_t>(r.firstcyl * heads + u->ntrks + r.firsthead);
   }
   const uint16_t last = static_cast<uint16_t>(t - 1);
-  st.lastcyl = last / heads;
-  st.lasthead = last % heads;
+  r.lastcyl = last / heads;
+  r.lasthead = last % heads;
+  return r;
 }
 
 void nextsec(State& st, chs& at) {

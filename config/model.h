@@ -7,8 +7,16 @@
 
 namespace rz {
 
+// The tracks a walk over a unit covers, from the first to the last, both
+// included.
+struct trkrange {
+  uint16_t firstcyl = 0, firsthead = 0, lastcyl = 0, lasthead = 0;
+};
+
 ludef* gldp(State& st, drvdef* d, int16_t lun);
-void gldlims(State& st, int16_t lun);
+// The tracks of logical unit lun of the current drive; -1: the alternate
+// area.
+trkrange gldlims(State& st, int16_t lun);
 // Steps at to the next sector: sector, then head, then cylinder.
 void nextsec(State& st, chs& at);
 uint32_t chs2blk(State& st, uint16_t cyl, uint16_t head, uint16_t sec);

@@ -109,11 +109,11 @@ TEST(Gldlims, GivesFirstAndLastTrack) {
   };
   for (const Case& c : cases) {
     Drive t(c.maxhead, c.alttrks, c.sizes);
-    gldlims(t.st, c.lun);
-    EXPECT_EQ(t.st.firstcyl, c.fc) << c.lun;
-    EXPECT_EQ(t.st.firsthead, c.fh) << c.lun;
-    EXPECT_EQ(t.st.lastcyl, c.lc) << c.lun;
-    EXPECT_EQ(t.st.lasthead, c.lh) << c.lun;
+    const trkrange r = gldlims(t.st, c.lun);
+    EXPECT_EQ(r.firstcyl, c.fc) << c.lun;
+    EXPECT_EQ(r.firsthead, c.fh) << c.lun;
+    EXPECT_EQ(r.lastcyl, c.lc) << c.lun;
+    EXPECT_EQ(r.lasthead, c.lh) << c.lun;
   }
 }
 
