@@ -15,34 +15,34 @@
 
 namespace rz {
 
-uint32_t altlim(State& st) {
+uint32_t altlim(AstState& st) {
   // Counted in 32 bits: a large alternate area must not wrap round to a
   // small limit. Without an alternate track nothing may be listed.
   int32_t l = int32_t(st.maxsec + 1) * st.curdrv->alttrks - 1;
   return l > 0 ? uint32_t(l) : 0;
 }
 
-uint16_t astlim(State& st) {
+uint16_t astlim(AstState& st) {
   uint32_t a = std::min<uint32_t>(altlim(st), kAstRecMax);
   return uint16_t(std::min<size_t>(a, st.astab.size()));
 }
 
-uint16_t astn(const State& st) { return uint16_t(std::min<size_t>(st.astcnt, st.astab.size())); }
+uint16_t astn(const AstState& st) { return uint16_t(std::min<size_t>(st.astcnt, st.astab.size())); }
 
 static bool isat(const astent& e, chs at) { return e.cyl == at.cyl && e.head == at.head && e.sec == at.sec; }
 
-int astfind(State& st, chs at) {
+int astfind(AstState& st, chs at) {
   for (uint16_t i = 0; i < astn(st); ++i)
     if (isat(st.astab[i], at)) return 1;
   return 0;
 }
 
-int astsys(State& st, chs at) {
+int astsys(AstState& st, chs at) {
   uint32_t b = chs2blk(st, uint16_t(at.cyl), at.head, at.sec);
   return b > altlim(st) ? 1 : 0;
 }
 
-void astadd(State& st, chs at) {
+void astadd(AstState& st, chs at) {
   chkbrk(st);
   if (st.astvalid && astfind(st, at)) return;
   outf(st, "\nBad sector at Cyl %d, Head %d, Sector %d: ", at.cyl, at.head, at.sec);
@@ -79,7 +79,7 @@ int16_t astcmp(const astent& a, const astent& b) {
   return int16_t(a.sec - b.sec);
 }
 
-void astsort(State& st) {
+void astsort(AstState& st) {
   // Each entry takes its data's block along. Stable, so that of a sector
   // listed twice (a record read from disk may hold one so) the entry that
   // came first, whose block the driver reads, stays first; the other copy
@@ -98,7 +98,7 @@ void astsort(State& st) {
   st.astcnt = uint8_t(v.size());
 }
 
-void astdeltrk(State& st, int16_t cyl, uint8_t head) {
+void astdeltrk(AstState& st, int16_t cyl, uint8_t head) {
   // The track's entries go wherever they stand: a table read from disk
   // need not hold them together.
   const uint16_t n = astn(st);
@@ -121,14 +121,14 @@ void astdeltrk(State& st, int16_t cyl, uint8_t head) {
 namespace {
 
 // Block blk of the alternate area, or sector at itself for 0.
-uint16_t wrat(State& st, uint32_t blk, chs at, const uint8_t* buf) {
+uint16_t wrat(AstState& st, uint32_t blk, chs at, const uint8_t* buf) {
   return hdwrite(st, blk ? blk2chs(st, blk) : at, buf);
 }
 
 // The table in memory written as the record now, without marking (which
 // stays due): the driver then reads a newly listed sector from its
 // alternate. INIT's buffer is secbuf, which the record is built in.
-int publish(State& st, uint8_t* mine) {
+int publish(AstState& st, uint8_t* mine) {
   const std::vector<uint8_t> buf(mine, mine + st.secsize);
   const uint16_t dirty = st.astdirty;
   const int rc = altpublish(st);
@@ -141,7 +141,7 @@ int publish(State& st, uint8_t* mine) {
 
 } // namespace
 
-uint16_t wrsec(State& st, chs at, uint8_t* buf) {
+uint16_t wrsec(AstState& st, chs at, uint8_t* buf) {
   // The data must be where the driver reads it under the record on disk
   // (`now`) and where the save takes it from for the table in memory
   // (`next`); they differ for a sector listed or unlisted since the last

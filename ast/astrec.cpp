@@ -15,7 +15,7 @@
 
 namespace rz {
 
-void astbuild(State& st, uint8_t* rec) {
+void astbuild(AstState& st, uint8_t* rec) {
   const drvdef& d = *st.curdrv;
   std::memset(rec, 0, st.secsize);
   w16l(rec + kRecMagic, kAstMagic);
@@ -44,7 +44,7 @@ void astbuild(State& st, uint8_t* rec) {
   }
 }
 
-int astparse(State& st, const uint8_t* rec) {
+int astparse(AstState& st, const uint8_t* rec) {
   // While the table is not valid it is empty: nothing of an earlier unit
   // or cartridge, and nothing taken before a bad entry, stays behind.
   st.astvalid = 0;
@@ -78,14 +78,14 @@ int astparse(State& st, const uint8_t* rec) {
   return 1;
 }
 
-int rdsec0(State& st, uint8_t* buf, uint16_t* hderrno) {
+int rdsec0(AstState& st, uint8_t* buf, uint16_t* hderrno) {
   if (!unitrestore(st, 0, hderrno)) return 0;
   const uint16_t rc = hdread(st, chs{}, buf);
   if (hderrno) *hderrno = rc;
   return rc == 0 ? 1 : 0;
 }
 
-int astread(State& st) {
+int astread(AstState& st) {
   st.astvalid = 0;
   st.astcnt = 0;
   st.astdisk = 0;
@@ -102,7 +102,7 @@ int astread(State& st) {
   return 1;
 }
 
-int astwrite(State& st) {
+int astwrite(AstState& st) {
   if (!unitrestore(st, 1)) return 0;
   astbuild(st, st.secbuf.data());
   // Block 0 is a system sector: written in place, never redirected.

@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-#include "base/state.h"
+#include "ast/state.h"
 
 namespace rz {
 
@@ -47,9 +47,9 @@ constexpr uint16_t kAstMagic = 0x6D3B;
 
 // Builds the record of the current unit and its table in rec (secsize
 // bytes).
-void astbuild(State& st, uint8_t* rec);
+void astbuild(AstState& st, uint8_t* rec);
 // Takes the table from a record read from block 0: 1 and the table valid,
 // or 0 and the table empty and not valid.
-int astparse(State& st, const uint8_t* rec);
+int astparse(AstState& st, const uint8_t* rec);
 
 } // namespace rz

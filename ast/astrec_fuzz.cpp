@@ -22,7 +22,7 @@
 #include "ast/ast.h"
 #include "ast/astrec.h"
 #include "config/model.h"
-#include "base/state.h"
+#include "commands/state.h"
 #include "fuzz/capture.h"
 #include "fuzz/memfs.h"
 #include "platform/console.h"

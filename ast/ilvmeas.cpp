@@ -25,9 +25,9 @@ struct Turn {
   int known = 0;
 };
 
-int trklen(const State& st) { return st.maxsec + 1 < kIlvMax ? st.maxsec + 1 : kIlvMax; }
+int trklen(const AstState& st) { return st.maxsec + 1 < kIlvMax ? st.maxsec + 1 : kIlvMax; }
 
-Turn readturn(State& st, chs at) {
+Turn readturn(AstState& st, chs at) {
   Turn t;
   t.n = trklen(st);
   int16_t ids[kTurns * kIlvMax];
@@ -63,12 +63,12 @@ bool fits(const Turn& t, int16_t f) {
   return true;
 }
 
-bool listed(State& st, chs at, int16_t s) { return astfind(st, chs{at.cyl, at.head, uint8_t(s)}) != 0; }
+bool listed(AstState& st, chs at, int16_t s) { return astfind(st, chs{at.cyl, at.head, uint8_t(s)}) != 0; }
 
 // The factor from the distances of the pairs (0, 1) to (maxsec - 2,
 // maxsec - 1): the IDs passing from one to the next, counting the latter.
 // Pairs with a listed or unread sector are passed over.
-int16_t byruns(State& st, chs at, const Turn& t) {
+int16_t byruns(AstState& st, chs at, const Turn& t) {
   int slot[kIlvMax];
   for (int s = 0; s < t.n; ++s) slot[s] = -1;
   for (int k = 0; k < t.n; ++k)
@@ -85,7 +85,7 @@ int16_t byruns(State& st, chs at, const Turn& t) {
 
 } // namespace
 
-int16_t ilvmeas(State& st, chs at) {
+int16_t ilvmeas(AstState& st, chs at) {
   const Turn t = readturn(st, at);
   // Nothing on the track to measure: it gets the interleave FORMAT gives.
   if (t.known == 0) return st.skew;

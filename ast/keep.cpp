@@ -52,7 +52,7 @@ uint8_t kind(const std::vector<uint8_t>& b) {
 // A kept copy that does not belong to the disk as it is now: never put
 // back, moved where it can be looked at. 1 when nothing is kept any
 // longer.
-int setaside(State& st, const char* what) {
+int setaside(AstState& st, const char* what) {
   std::string where;
   if (std::string why = st.keep->aside(st.curunit, &where); !why.empty()) {
     errf(st, "\aCan't set aside the copy kept beside the disk of unit %d: %s\n", int(st.curunit), why.c_str());
@@ -64,7 +64,7 @@ int setaside(State& st, const char* what) {
 
 bool isrec(const uint8_t* rec) { return r16l(rec) == kAstMagic; }
 
-int store(State& st, const std::vector<uint8_t>& b) {
+int store(AstState& st, const std::vector<uint8_t>& b) {
   if (std::string why = st.keep->put(st.curunit, b); !why.empty()) {
     errf(st, "\aCan't keep a copy beside the disk: %s\n", why.c_str());
     return 0;
@@ -74,14 +74,14 @@ int store(State& st, const std::vector<uint8_t>& b) {
 
 // Nothing else is kept for the disk: what an earlier change left is put
 // back first, for only one thing can be kept at a time.
-int vacant(State& st) {
+int vacant(AstState& st) {
   if (keepback(st) == 1) return 1;
   errf(st, "\aCan't keep a copy beside the disk of unit %d while an earlier one waits to be put back\n",
        int(st.curunit));
   return 0;
 }
 
-int altsback(State& st, const std::vector<uint8_t>& b) {
+int altsback(AstState& st, const std::vector<uint8_t>& b) {
   const uint8_t* before = b.data() + kHead;
   const uint8_t* after = before + kSecLen;
   const uint16_t n = r16l(b.data() + 6);
@@ -136,7 +136,7 @@ int altsback(State& st, const std::vector<uint8_t>& b) {
   return 1;
 }
 
-int trackback(State& st, const std::vector<uint8_t>& b) {
+int trackback(AstState& st, const std::vector<uint8_t>& b) {
   const uint8_t* p = b.data() + kHead;
   const uint16_t n = r16l(b.data() + 6);
   const int16_t cyl = int16_t(r16l(p));
@@ -219,7 +219,7 @@ int trackback(State& st, const std::vector<uint8_t>& b) {
 
 } // namespace
 
-int keepalts(State& st, const uint8_t* before, const uint8_t* after, const keptblks& k) {
+int keepalts(AstState& st, const uint8_t* before, const uint8_t* after, const keptblks& k) {
   if (!st.keep) return 1;
   if (!vacant(st)) return 0;
   const uint16_t n = uint16_t(k.blk.size());
@@ -236,7 +236,7 @@ int keepalts(State& st, const uint8_t* before, const uint8_t* after, const keptb
   return store(st, b);
 }
 
-int keeptrk(State& st, int16_t cyl, uint8_t head, const ilvent* fmt) {
+int keeptrk(AstState& st, int16_t cyl, uint8_t head, const ilvent* fmt) {
   if (!st.keep) return 1;
   // A retry of the same track replaces its own copy.
   std::vector<uint8_t> old;
@@ -266,7 +266,7 @@ int keeptrk(State& st, int16_t cyl, uint8_t head, const ilvent* fmt) {
   return store(st, b);
 }
 
-int keepsync(State& st) {
+int keepsync(AstState& st) {
   if (!st.keep) return 1;
   if (std::string why = st.keep->sync(st.curunit); !why.empty()) {
     errf(st, "\aCan't flush the disk: %s\n", why.c_str());
@@ -275,13 +275,13 @@ int keepsync(State& st) {
   return 1;
 }
 
-void keepdrop(State& st) {
+void keepdrop(AstState& st) {
   if (!st.keep) return;
   if (std::string why = st.keep->drop(st.curunit); !why.empty())
     errf(st, "\aCan't remove the copy kept beside the disk: %s\n", why.c_str());
 }
 
-int keepback(State& st) {
+int keepback(AstState& st) {
   if (!st.keep || !st.curdrv) return 1;
   std::vector<uint8_t> b;
   std::string why;

@@ -24,14 +24,14 @@ namespace {
 
 constexpr uint8_t kFill = 0xE5;
 
-uint32_t trkbytes(const State& st) { return uint32_t(st.maxsec + 1) * st.secsize; }
+uint32_t trkbytes(const AstState& st) { return uint32_t(st.maxsec + 1) * st.secsize; }
 
 // A track's place: its sector is not looked at.
 using trkpos = chs;
 
-bool listed(State& st, trkpos t, uint8_t s) { return astfind(st, chs{t.cyl, t.head, s}) != 0; }
+bool listed(AstState& st, trkpos t, uint8_t s) { return astfind(st, chs{t.cyl, t.head, s}) != 0; }
 
-trkimg* kept(State& st, trkpos t) {
+trkimg* kept(AstState& st, trkpos t) {
   for (trkimg& k : st.trkkeep)
     if (k.cyl == t.cyl && k.head == t.head) return &k;
   return nullptr;
@@ -39,7 +39,7 @@ trkimg* kept(State& st, trkpos t) {
 
 // Copies the track image in secbuf aside before the track is changed, so
 // that a failed format or write-back loses nothing on a retry.
-void keep(State& st, trkpos t) {
+void keep(AstState& st, trkpos t) {
   try {
     trkimg* k = kept(st, t);
     if (!k) {
@@ -52,14 +52,14 @@ void keep(State& st, trkpos t) {
   }
 }
 
-void unkeep(State& st, trkpos t) {
+void unkeep(AstState& st, trkpos t) {
   std::erase_if(st.trkkeep, [&](const trkimg& k) { return k.cyl == t.cyl && k.head == t.head; });
 }
 
 // Reads the track's first sector that is not listed into the spare bytes
 // after the track image, so that the heads stand on this track's cylinder
 // when its IDs are measured; where it read. The outcome does not matter.
-chs seektrk(State& st, trkpos t) {
+chs seektrk(AstState& st, trkpos t) {
   for (uint8_t s = 0; s <= st.maxsec; ++s) {
     if (listed(st, t, s)) continue;
     const chs at{t.cyl, t.head, s};
@@ -71,7 +71,7 @@ chs seektrk(State& st, trkpos t) {
 
 // Reads every sector of the track into its slot of secbuf; 0 at a failure
 // that the marking cannot accept, before anything has been changed.
-int rdtrk(State& st, trkpos t) {
+int rdtrk(AstState& st, trkpos t) {
   std::fill(st.secbuf.begin(), st.secbuf.end(), kFill);
   for (uint8_t s = 0; s <= st.maxsec; ++s) {
     uint16_t rc = hdread(st, chs{t.cyl, t.head, s}, st.secbuf.data() + uint32_t(s) * st.secsize);
@@ -85,7 +85,7 @@ int rdtrk(State& st, trkpos t) {
 
 // Writes the slots back; the listed sectors now refuse access, and that
 // is accepted.
-int wrtrk(State& st, trkpos t) {
+int wrtrk(AstState& st, trkpos t) {
   for (uint8_t s = 0; s <= st.maxsec; ++s) {
     const uint16_t rc = hdwrite(st, chs{t.cyl, t.head, s}, st.secbuf.data() + uint32_t(s) * st.secsize);
     if (rc && !listed(st, t, s)) {
@@ -99,21 +99,21 @@ int wrtrk(State& st, trkpos t) {
 // The kept images belong to one save: outside it the disk may change
 // under them.
 struct keepscope {
-  State& st;
-  explicit keepscope(State& s) : st(s) { st.trkkeep.clear(); }
+  AstState& st;
+  explicit keepscope(AstState& s) : st(s) { st.trkkeep.clear(); }
   ~keepscope() { st.trkkeep.clear(); }
 };
 
 } // namespace
 
-ilvent* ilvslot(State& st, uint8_t sec) {
+ilvent* ilvslot(AstState& st, uint8_t sec) {
   int n = std::min<int>(st.maxsec + 1, kIlvMax);
   for (int k = 0; k < n; ++k)
     if (st.ilvtab[k].sec == sec) return &st.ilvtab[k];
   return nullptr;
 }
 
-int marktrk(State& st, int16_t cyl, uint8_t head) {
+int marktrk(AstState& st, int16_t cyl, uint8_t head) {
   const trkpos t{cyl, head, 0};
   for (uint8_t s = 0; s <= st.maxsec; ++s) {
     if (!listed(st, t, s)) continue;
@@ -141,13 +141,13 @@ int marktrk(State& st, int16_t cyl, uint8_t head) {
 
 // Whether an entry before k lies on entry k's track: a table read from
 // disk need not hold a track's entries together.
-static bool seen(const State& st, uint16_t k) {
+static bool seen(const AstState& st, uint16_t k) {
   for (uint16_t j = 0; j < k; ++j)
     if (st.astab[j].cyl == st.astab[k].cyl && st.astab[j].head == st.astab[k].head) return true;
   return false;
 }
 
-int markbad(State& st) {
+int markbad(AstState& st) {
   if (!unitrestore(st, 1)) return 0;
   uint16_t n = astn(st);
   for (uint16_t i = 0; i < n; ++i) {
@@ -179,7 +179,7 @@ int markbad(State& st) {
   return 1;
 }
 
-int markdue(State& st) {
+int markdue(AstState& st) {
   std::vector<uint8_t> buf(st.secsize);
   int due = 0;
   for (uint16_t k = 0; k < astn(st) && !due; ++k) {
@@ -193,7 +193,7 @@ int markdue(State& st) {
   return due;
 }
 
-int astsave(State& st) {
+int astsave(AstState& st) {
   keepscope scope(st);
   // The record goes first: once it is written its sectors are served from
   // their alternates, flagged or not.

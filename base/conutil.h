@@ -9,29 +9,29 @@ namespace rz {
 
 // Every console call is a "system call": a pending Ctrl-Break is taken
 // there (onbreak reinstalls itself and unwinds with code 1).
-void brkpoll(State& st);
+void brkpoll(BaseState& st);
 // The two services for long-running handlers: the poll they make once a
 // track, and the report that ends the command and returns to the prompt.
-void chkbrk(State& st);
-[[noreturn]] void cmdabort(State& st, const char* message);
+void chkbrk(BaseState& st);
+[[noreturn]] void cmdabort(BaseState& st, const char* message);
 
 // Formatted output to standard output and standard error.
-void outf(State& st, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void errf(State& st, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void outch(State& st, char c);
+void outf(BaseState& st, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void errf(BaseState& st, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void outch(BaseState& st, char c);
 
 // Reads a line into buf (at most n - 1 characters, the rest of a longer
 // line discarded); the first non-blank character, or nullptr for an empty
 // line or the end of input.
-char* getline(State& st, char* buf, uint16_t n);
+char* getline(BaseState& st, char* buf, uint16_t n);
 // True once standard input has ended.
-bool ateof(State& st);
+bool ateof(BaseState& st);
 
-const char* prompt(State& st, const char* question, uint16_t len, const char* dflt);
-int yesno(State& st, const char* question);
-int confirm(State& st);
-int gethex(State& st, uint16_t* place);
-int getdec(State& st, int16_t* place);
+const char* prompt(BaseState& st, const char* question, uint16_t len, const char* dflt);
+int yesno(BaseState& st, const char* question);
+int confirm(BaseState& st);
+int gethex(BaseState& st, uint16_t* place);
+int getdec(BaseState& st, int16_t* place);
 
 uint16_t decval(const char* text, int16_t* place);
 uint16_t hexval(const char* text, uint16_t* place);
@@ -44,10 +44,10 @@ const char* skipws(const char* text);
 int16_t wordval(const char* word);
 
 // Out of memory: "\aInsufficient memory\n" and exit status 2.
-[[noreturn]] void nomem(State& st);
+[[noreturn]] void nomem(BaseState& st);
 
-void clrscr(State& st);
-uint16_t dosdate(State& st);
-uint16_t dostime(State& st);
+void clrscr(BaseState& st);
+uint16_t dosdate(BaseState& st);
+uint16_t dostime(BaseState& st);
 
 } // namespace rz

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "base/state.h"
+#include "config/state.h"
 #include "platform/le.h"
 
 namespace rz {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "base/state.h"
+#include "commands/state.h"
 #include "config/model.h"
 
 namespace rz {

@@ -41,7 +41,7 @@ void checkend(const std::string& err) {
   broken("unknown reason", err);
 }
 
-void checkunits(State& st, drvdef* d) {
+void checkunits(ModelState& st, drvdef* d) {
   const int32_t heads = d->maxhead + 1;
   const int32_t t = (int32_t{d->maxcyl} + 1) * heads;
   check(t <= 65535, "track count past 16 bits", d);
@@ -79,7 +79,7 @@ void checkunits(State& st, drvdef* d) {
   check(alt.lastcyl * heads + alt.lasthead == d->alttrks - 1, "gldlims of the alternate area", d);
 }
 
-void checkdefs(State& st) {
+void checkdefs(ModelState& st) {
   check(st.cnflist != nullptr, "returned without a definition");
   for (drvdef* d = st.cnflist; d; d = d->next) {
     check(std::memchr(d->dname, '\0', sizeof d->dname) != nullptr, "name not terminated");
@@ -96,7 +96,7 @@ void checkdefs(State& st) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Capture con;
-  State st;
+  ModelState st;
   st.con = &con;
   try {
     rdcnftext(st, std::string_view(reinterpret_cast<const char*>(data), size), "FUZZ.CNF");

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "base/state.h"
+#include "commands/state.h"
 #include "hdc/driveops.h"
 #include "hdc/ilv.h"
 #include "emu/disk_image.h"

@@ -21,14 +21,14 @@ constexpr uint8_t kTrouble = kStWf | kStCorr | kStErr;
 
 // The end of a transfer: its code, unless the host under the drive failed
 // (see hdhost).
-uint16_t hdend(State& st, uint16_t hderrno) {
+uint16_t hdend(HdcState& st, uint16_t hderrno) {
   if (hderrno) hdhost(st, hderrno);
   return hderrno;
 }
 
 } // namespace
 
-int hdtest(State& st) {
+int hdtest(HdcState& st) {
   outb(st, st.hpcsr, kCmdNone);
   uint16_t ignored = 0;
   hdwait(st, nullptr, ignored); // a time-out here tells nothing
@@ -41,7 +41,7 @@ int hdtest(State& st) {
   return inb(st, st.hpcl) == v ? 0 : 1;
 }
 
-uint16_t hdrestore(State& st) {
+uint16_t hdrestore(HdcState& st) {
   outb(st, st.hpcsr, kCmdNone);
   uint16_t hderrno = 0;
   if (!hdload(st, chs{}, hderrno)) return hderrno;
@@ -53,7 +53,7 @@ uint16_t hdrestore(State& st) {
   return hderrno;
 }
 
-uint16_t hdfmttrk(State& st, int16_t cyl, uint8_t head, const ilvent* tab) {
+uint16_t hdfmttrk(HdcState& st, int16_t cyl, uint8_t head, const ilvent* tab) {
   outb(st, st.hpcsr, kCmdNone);
   uint16_t hderrno = 0;
   if (!hdload(st, chs{cyl, head, 0}, hderrno)) return hderrno;
@@ -85,7 +85,7 @@ uint16_t hdfmttrk(State& st, int16_t cyl, uint8_t head, const ilvent* tab) {
   return hdend(st, hderrno);
 }
 
-uint16_t hdwrite(State& st, chs at, const uint8_t* buf) {
+uint16_t hdwrite(HdcState& st, chs at, const uint8_t* buf) {
   uint16_t hderrno = 0;
   if (!hdload(st, at, hderrno)) return hderrno;
   outb(st, st.hpcsr, kCmdWrite);
@@ -97,7 +97,7 @@ uint16_t hdwrite(State& st, chs at, const uint8_t* buf) {
   return hdend(st, hderrno);
 }
 
-uint16_t hdread(State& st, chs at, uint8_t* buf) {
+uint16_t hdread(HdcState& st, chs at, uint8_t* buf) {
   uint16_t hderrno = 0;
   if (!hdload(st, at, hderrno)) return hderrno;
   outb(st, st.hpcsr, kCmdRead);
@@ -111,7 +111,7 @@ uint16_t hdread(State& st, chs at, uint8_t* buf) {
   return hdend(st, hderrno);
 }
 
-int scanid(State& st, uint8_t wanted, int16_t* count, uint16_t* hderrno) {
+int scanid(HdcState& st, uint8_t wanted, int16_t* count, uint16_t* hderrno) {
   // At most maxsec scans, one fewer than the IDs of a track: a wait that
   // starts just after the wanted ID gives up rather than go round again.
   int16_t n = 0;
@@ -133,7 +133,7 @@ int scanid(State& st, uint8_t wanted, int16_t* count, uint16_t* hderrno) {
   return ok;
 }
 
-int16_t ilvdist(State& st, int16_t cyl, uint8_t head, int16_t a, int16_t b, uint16_t* hderrno) {
+int16_t ilvdist(HdcState& st, int16_t cyl, uint8_t head, int16_t a, int16_t b, uint16_t* hderrno) {
   uint16_t err = 0;
   const int loaded = hdload(st, chs{cyl, head, static_cast<uint8_t>(a)}, err);
   if (!hderrno) hderrno = &err;
@@ -145,7 +145,7 @@ int16_t ilvdist(State& st, int16_t cyl, uint8_t head, int16_t a, int16_t b, uint
   return n;
 }
 
-int rdids(State& st, chs at, int16_t* ids, int n, uint16_t* hderrno) {
+int rdids(HdcState& st, chs at, int16_t* ids, int n, uint16_t* hderrno) {
   for (int k = 0; k < n; ++k) ids[k] = -1;
   uint16_t err = 0;
   const int loaded = hdload(st, at, err);
@@ -165,7 +165,7 @@ int rdids(State& st, chs at, int16_t* ids, int n, uint16_t* hderrno) {
   return 1;
 }
 
-int hdready(State& st) {
+int hdready(HdcState& st) {
   outb(st, st.hpcsr, kCmdNone);
   uint16_t ignored = 0;
   hdload(st, chs{}, ignored); // not examined: the drive is expected to be not ready yet
@@ -179,13 +179,13 @@ int hdready(State& st) {
   return 0;
 }
 
-int hdwprot(State&) { return 0; }
+int hdwprot(HdcState&) { return 0; }
 
-void wpcheck(State& st) {
+void wpcheck(HdcState& st) {
   if (hdwprot(st) == 0) return;
 }
 
-int unitrestore(State& st, int16_t report, uint16_t* hderrno) {
+int unitrestore(HdcState& st, int16_t report, uint16_t* hderrno) {
   if (!st.curdrv) {
     if (hderrno) *hderrno = kErrNotReady; // no drive to answer
     return 0;

@@ -28,7 +28,7 @@ class QuietBus final : public PortBus {
   uint8_t n_ = 0;
 };
 
-void wire(State& st, PortBus& bus) {
+void wire(HdcState& st, PortBus& bus) {
   st.bus = &bus;
   st.hpbase = 0x300;
   st.hpdat = 0x300;
@@ -45,7 +45,7 @@ void wire(State& st, PortBus& bus) {
 
 void BM_ReadLoop(benchmark::State& state) {
   QuietBus bus;
-  State st;
+  HdcState st;
   wire(st, bus);
   std::vector<uint8_t> buf(512);
   for (auto _ : state) benchmark::DoNotOptimize(hdread(st, chs{}, buf.data()));
@@ -55,7 +55,7 @@ BENCHMARK(BM_ReadLoop);
 
 void BM_WriteLoop(benchmark::State& state) {
   QuietBus bus;
-  State st;
+  HdcState st;
   wire(st, bus);
   std::vector<uint8_t> buf(512, 0x5A);
   for (auto _ : state) benchmark::DoNotOptimize(hdwrite(st, chs{}, buf.data()));
@@ -88,7 +88,7 @@ struct Emulated {
   }
   std::string dir;
   std::unique_ptr<Machine> machine;
-  State st;
+  HdcState st;
   drvdef drv;
   std::vector<uint8_t> buf;
 };

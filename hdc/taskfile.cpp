@@ -59,7 +59,7 @@ uint16_t errcode(uint8_t err) {
 
 } // namespace
 
-int hdload(State& st, chs at, uint16_t& hderrno) {
+int hdload(HdcState& st, chs at, uint16_t& hderrno) {
   hderrno = kErrNone;
   outb(st, st.hpsdh, static_cast<uint8_t>(st.sdhbits | (st.curunit << 4) | at.head));
   outb(st, st.hpsec, at.sec);
@@ -78,7 +78,7 @@ int hdload(State& st, chs at, uint16_t& hderrno) {
   return 1;
 }
 
-uint8_t hdbusy(State& st, bool* timedout) {
+uint8_t hdbusy(HdcState& st, bool* timedout) {
   PortBus& bus = *st.bus;
   const uint16_t csr = st.hpcsr;
   // Give the controller a moment to raise busy; one that never does passes.
@@ -95,7 +95,7 @@ uint8_t hdbusy(State& st, bool* timedout) {
   return inb(bus, csr);
 }
 
-uint8_t hdwait(State& st, bool* timedout, uint16_t& hderrno) {
+uint8_t hdwait(HdcState& st, bool* timedout, uint16_t& hderrno) {
   bool to = false;
   uint8_t s = hdbusy(st, &to);
   if (to) hderrno = kErrNotReady;
@@ -103,7 +103,7 @@ uint8_t hdwait(State& st, bool* timedout, uint16_t& hderrno) {
   return s;
 }
 
-int hdseekwait(State& st, uint16_t& hderrno) {
+int hdseekwait(HdcState& st, uint16_t& hderrno) {
   bool to = true;
   for (int i = 0; i < kSeekBusyWaits && to; ++i) hdbusy(st, &to);
   if (to) {
@@ -118,7 +118,7 @@ int hdseekwait(State& st, uint16_t& hderrno) {
   return 0;
 }
 
-void hdstat(State& st, uint16_t& hderrno) {
+void hdstat(HdcState& st, uint16_t& hderrno) {
   // A fresh read: the byte that made the caller call may be stale.
   uint8_t s = inb(st, st.hpcsr);
   if (s & kStWf)
@@ -141,7 +141,7 @@ namespace {
 
 // The error name and the register dump, as one message: a check that
 // meets many bad sectors writes one report for each.
-void hdreport(State& st, uint16_t hderrno) {
+void hdreport(HdcState& st, uint16_t hderrno) {
   const uint16_t ports[8] = {st.hpdat, st.hperr, st.hpsc, st.hpsec,
                              st.hpcl,  st.hpch,  st.hpsdh, st.hpcsr};
   char regs[8 * 5 + 1];
@@ -149,23 +149,23 @@ void hdreport(State& st, uint16_t hderrno) {
   errf(st, "\a%s error\nhpdat\thperr\thpsc\thpsec\thpcl\thpch\thpsdh\thpcsr\n%s", hdname(hderrno), regs);
 }
 
-[[noreturn]] void hdabort(State& st) {
+[[noreturn]] void hdabort(HdcState& st) {
   errf(st, "** Aborting **\n");
   throw Unwind{2};
 }
 
 // The host's cause, as the program's own lines about its files read.
-void hdcause(State& st, const std::string& why) { errf(st, "rivuzaz: %s\n", why.c_str()); }
+void hdcause(HdcState& st, const std::string& why) { errf(st, "rivuzaz: %s\n", why.c_str()); }
 
 } // namespace
 
-void hderror(State& st, uint16_t hderrno, int16_t abort) {
+void hderror(HdcState& st, uint16_t hderrno, int16_t abort) {
   hdreport(st, hderrno);
   if (!st.hostwhy.empty()) hdcause(st, std::exchange(st.hostwhy, {}));
   if (abort && (hderrno & kFatal)) hdabort(st);
 }
 
-void hdhost(State& st, uint16_t hderrno) {
+void hdhost(HdcState& st, uint16_t hderrno) {
   std::string why = st.bus->take_host_fault();
   if (why.empty()) return;
   st.hostfail = 1;
@@ -179,7 +179,7 @@ void hdhost(State& st, uint16_t hderrno) {
   hdabort(st);
 }
 
-int hdheld(State& st, const std::function<int()>& change) {
+int hdheld(HdcState& st, const std::function<int()>& change) {
   st.hosthold = 1;
   st.hostheld = 0;
   st.hostwhy.clear();

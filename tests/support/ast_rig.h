@@ -16,7 +16,7 @@
 
 #include "ast/ast.h"
 #include "ast/astrec.h"
-#include "base/state.h"
+#include "commands/state.h"
 #include "config/model.h"
 #include "hdc/driveops.h"
 #include "hdc/ilv.h"

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/state.h"
+#include "commands/state.h"
 #include "emu/controller.h"
 #include "emu/disk_defs.h"
 #include "emu/machine.h"
