@@ -26,6 +26,7 @@
 
 namespace rz {
 
+// The offsets of the record's fields, as in the table above.
 enum : uint16_t {
   kRecMagic = 0,
   kRecMaxcyl = 2,
@@ -43,6 +44,7 @@ enum : uint16_t {
   kRecEntrySize = 4,
 };
 
+// The magic number at offset 0 that makes a sector a record.
 constexpr uint16_t kAstMagic = 0x6D3B;
 
 // Builds the record of the current unit and its table in rec (secsize

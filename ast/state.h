@@ -10,6 +10,7 @@
 
 namespace rz {
 
+// The track buffer's size: a track image with room for one more sector after it.
 constexpr uint16_t kSecbufSize = 9252;
 constexpr uint16_t kAstRecMaxEntries = 115; // (512 - 52) / 4: what one record sector holds
 
@@ -59,6 +60,7 @@ struct AstVars {
   astrefusal astrefused;       // why the last record read was refused
 };
 
+// The program state up to the table: what ast/ works on.
 struct AstState : HdcState, AstVars {
   // Back to the initial value of every variable of this part and those
   // below.

@@ -14,6 +14,7 @@
 
 namespace rz {
 
+// The seams of platform/ that the state points to.
 class Console;
 class Clock;
 class PortBus;
@@ -55,6 +56,7 @@ struct BaseVars {
   std::vector<std::string> notes;
 };
 
+// The base of the program state: what base/ works on.
 struct BaseState : BaseVars {
   // The machine under the program: console, clock, break signal, ports.
   Console* con = nullptr;

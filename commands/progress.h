@@ -19,6 +19,7 @@ namespace rz {
 // largest disk, one or two for a small unit.
 constexpr int kLineCyls = 100;
 
+// One walk's part in the progress shown.
 struct Progress {
   const char* cmd;    // the command's name
   int16_t lun;        // the logical unit; -1, the alternate area, is not shown

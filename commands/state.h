@@ -8,6 +8,7 @@
 
 namespace rz {
 
+// Every layer's part of the program state, one on the other.
 struct State : AstState {
   // Back to the initial value of every program-wide variable; the
   // machine under the program stays wired.

@@ -13,6 +13,8 @@ struct trkrange {
   uint16_t firstcyl = 0, firsthead = 0, lastcyl = 0, lasthead = 0;
 };
 
+// The record of logical unit lun of drive d; a number past maxlun ends
+// the program ("gldp botch").
 ludef* gldp(ModelState& st, drvdef* d, int16_t lun);
 // The tracks of logical unit lun of the current drive; -1: the alternate
 // area.

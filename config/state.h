@@ -65,6 +65,7 @@ struct ModelVars {
   int16_t skew = 7;
 };
 
+// The program state up to the drive model: what config/ works on.
 struct ModelState : BaseState, ModelVars {
   // Back to the initial value of every variable of this part and those
   // below.

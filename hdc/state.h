@@ -47,6 +47,7 @@ struct HdcVars {
   std::string hostwhy;  // the held one's cause, until a report prints it
 };
 
+// The program state up to the controller protocol: what hdc/ works on.
 struct HdcState : ModelState, HdcVars {
   // Back to the initial value of every variable of this part and those
   // below.
