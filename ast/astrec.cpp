@@ -15,18 +15,7 @@
 
 namespace rz {
 
-namespace {
-
-void atblk0(State& st, uint8_t* buf) {
-  st.curcyl = 0;
-  st.curhead = 0;
-  st.cursec = 0;
-  st.curbuf = buf;
-}
-
-} // namespace
-
-void astbuild(State& st, uint8_t* rec) {
+void astbuild(AstState& st, uint8_t* rec) {
   const drvdef& d = *st.curdrv;
   std::memset(rec, 0, st.secsize);
   w16l(rec + kRecMagic, kAstMagic);
@@ -55,7 +44,7 @@ void astbuild(State& st, uint8_t* rec) {
   }
 }
 
-int astparse(State& st, const uint8_t* rec) {
+int astparse(AstState& st, const uint8_t* rec) {
   // While the table is not valid it is empty: nothing of an earlier unit
   // or cartridge, and nothing taken before a bad entry, stays behind.
   st.astvalid = 0;
@@ -72,13 +61,10 @@ int astparse(State& st, const uint8_t* rec) {
   // and the driver reads a doubled sector from its first entry's.
   for (uint16_t k = 0; k < cnt; ++k) {
     uint16_t off = uint16_t(kRecEntries + kRecEntrySize * k);
-    st.curcyl = int16_t(r16l(rec + off));
-    st.curhead = rec[off + 2];
-    st.cursec = rec[off + 3];
-    astent e{st.curcyl, st.curhead, st.cursec};
+    const astent e{int16_t(r16l(rec + off)), rec[off + 2], rec[off + 3]};
     // Marking an entry off the drive's geometry would flag another sector.
     const bool off_drive = e.cyl < 0 || e.cyl > d.maxcyl || e.head > d.maxhead || e.sec > st.maxsec;
-    if (off_drive || !astsys(st)) {
+    if (off_drive || !astsys(st, chs{e.cyl, e.head, e.sec})) {
       st.astrefused = astrefusal{uint8_t(k + 1), !off_drive, e};
       return 0;
     }
@@ -92,13 +78,14 @@ int astparse(State& st, const uint8_t* rec) {
   return 1;
 }
 
-int rdsec0(State& st, uint8_t* buf) {
-  if (!unitrestore(st, 0)) return 0;
-  atblk0(st, buf);
-  return hdread(st) == 0 ? 1 : 0;
+int rdsec0(AstState& st, uint8_t* buf, uint16_t* hderrno) {
+  if (!unitrestore(st, 0, hderrno)) return 0;
+  const uint16_t rc = hdread(st, chs{}, buf);
+  if (hderrno) *hderrno = rc;
+  return rc == 0 ? 1 : 0;
 }
 
-int astread(State& st) {
+int astread(AstState& st) {
   st.astvalid = 0;
   st.astcnt = 0;
   st.astdisk = 0;
@@ -115,13 +102,12 @@ int astread(State& st) {
   return 1;
 }
 
-int astwrite(State& st) {
+int astwrite(AstState& st) {
   if (!unitrestore(st, 1)) return 0;
   astbuild(st, st.secbuf.data());
   // Block 0 is a system sector: written in place, never redirected.
-  atblk0(st, st.secbuf.data());
-  if (hdwrite(st)) {
-    hderror(st, 0);
+  if (const uint16_t rc = hdwrite(st, chs{}, st.secbuf.data())) {
+    hderror(st, rc, 0);
     return 0;
   }
   st.astdirty = 0;

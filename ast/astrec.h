@@ -22,10 +22,11 @@
 
 #include <cstdint>
 
-#include "base/state.h"
+#include "ast/state.h"
 
 namespace rz {
 
+// The offsets of the record's fields, as in the table above.
 enum : uint16_t {
   kRecMagic = 0,
   kRecMaxcyl = 2,
@@ -43,14 +44,14 @@ enum : uint16_t {
   kRecEntrySize = 4,
 };
 
+// The magic number at offset 0 that makes a sector a record.
 constexpr uint16_t kAstMagic = 0x6D3B;
 
 // Builds the record of the current unit and its table in rec (secsize
 // bytes).
-void astbuild(State& st, uint8_t* rec);
+void astbuild(AstState& st, uint8_t* rec);
 // Takes the table from a record read from block 0: 1 and the table valid,
-// or 0 and the table empty and not valid. Leaves the position registers
-// at the last entry looked at.
-int astparse(State& st, const uint8_t* rec);
+// or 0 and the table empty and not valid.
+int astparse(AstState& st, const uint8_t* rec);
 
 } // namespace rz

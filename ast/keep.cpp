@@ -10,7 +10,6 @@
 
 #include "ast/ast.h"
 #include "ast/astrec.h"
-#include "ast/posregs.h"
 #include "config/model.h"
 #include "hdc/driveops.h"
 #include "hdc/taskfile.h"
@@ -50,15 +49,10 @@ uint8_t kind(const std::vector<uint8_t>& b) {
   return 0;
 }
 
-void atblk(State& st, uint32_t blk, uint8_t* buf) {
-  blk2chs(st, blk, &st.curcyl, &st.curhead, &st.cursec);
-  st.curbuf = buf;
-}
-
 // A kept copy that does not belong to the disk as it is now: never put
 // back, moved where it can be looked at. 1 when nothing is kept any
 // longer.
-int setaside(State& st, const char* what) {
+int setaside(AstState& st, const char* what) {
   std::string where;
   if (std::string why = st.keep->aside(st.curunit, &where); !why.empty()) {
     errf(st, "\aCan't set aside the copy kept beside the disk of unit %d: %s\n", int(st.curunit), why.c_str());
@@ -70,7 +64,7 @@ int setaside(State& st, const char* what) {
 
 bool isrec(const uint8_t* rec) { return r16l(rec) == kAstMagic; }
 
-int store(State& st, const std::vector<uint8_t>& b) {
+int store(AstState& st, const std::vector<uint8_t>& b) {
   if (std::string why = st.keep->put(st.curunit, b); !why.empty()) {
     errf(st, "\aCan't keep a copy beside the disk: %s\n", why.c_str());
     return 0;
@@ -80,23 +74,14 @@ int store(State& st, const std::vector<uint8_t>& b) {
 
 // Nothing else is kept for the disk: what an earlier change left is put
 // back first, for only one thing can be kept at a time.
-int vacant(State& st) {
-  // The caller goes on with its own track and format table.
-  int ok = 0;
-  {
-    PosRegs regs(st);
-    ilvent tab[kIlvMax];
-    std::copy(std::begin(st.ilvtab), std::end(st.ilvtab), tab);
-    ok = keepback(st);
-    std::copy(std::begin(tab), std::end(tab), st.ilvtab);
-  }
-  if (ok == 1) return 1;
+int vacant(AstState& st) {
+  if (keepback(st) == 1) return 1;
   errf(st, "\aCan't keep a copy beside the disk of unit %d while an earlier one waits to be put back\n",
        int(st.curunit));
   return 0;
 }
 
-int altsback(State& st, const std::vector<uint8_t>& b) {
+int altsback(AstState& st, const std::vector<uint8_t>& b) {
   const uint8_t* before = b.data() + kHead;
   const uint8_t* after = before + kSecLen;
   const uint16_t n = r16l(b.data() + 6);
@@ -123,9 +108,8 @@ int altsback(State& st, const std::vector<uint8_t>& b) {
   }
   if (torn) {
     std::memcpy(rec.data(), before, kSecLen);
-    atblk(st, 0, rec.data());
-    if (hdwrite(st)) {
-      hderror(st, 0);
+    if (const uint16_t rc = hdwrite(st, chs{}, rec.data())) {
+      hderror(st, rc, 0);
       errf(st, "\aCan't put back the alternates kept beside the disk\n");
       return 0;
     }
@@ -138,9 +122,8 @@ int altsback(State& st, const std::vector<uint8_t>& b) {
       return 0;
     }
     std::memcpy(rec.data(), p + 4, kSecLen);
-    atblk(st, blk, rec.data());
-    if (hdwrite(st)) {
-      hderror(st, 0);
+    if (const uint16_t rc = hdwrite(st, blk2chs(st, blk), rec.data())) {
+      hderror(st, rc, 0);
       errf(st, "\aCan't put back the alternates kept beside the disk\n");
       return 0;
     }
@@ -153,7 +136,7 @@ int altsback(State& st, const std::vector<uint8_t>& b) {
   return 1;
 }
 
-int trackback(State& st, const std::vector<uint8_t>& b) {
+int trackback(AstState& st, const std::vector<uint8_t>& b) {
   const uint8_t* p = b.data() + kHead;
   const uint16_t n = r16l(b.data() + 6);
   const int16_t cyl = int16_t(r16l(p));
@@ -201,12 +184,8 @@ int trackback(State& st, const std::vector<uint8_t>& b) {
   for (uint8_t s = 0; s < n; ++s) {
     if (flagged[s]) continue; // its data lives in its alternate
     uint8_t* cur = now.data() + size_t(s) * kSecLen;
-    st.curcyl = cyl;
-    st.curhead = head;
-    st.cursec = s;
-    st.curbuf = cur;
     const uint8_t* kept = data + size_t(s) * kSecLen;
-    if (!readok(hdread(st))) {
+    if (!readok(hdread(st, chs{cyl, head, s}, cur))) {
       reformat = true;
       std::memcpy(cur, kept, kSecLen);
     } else if (waiting(cur, kept)) {
@@ -218,24 +197,19 @@ int trackback(State& st, const std::vector<uint8_t>& b) {
     keepdrop(st);
     return 1;
   }
-  auto fail = [&] {
-    hderror(st, 0);
+  auto fail = [&](uint16_t rc) {
+    hderror(st, rc, 0);
     errf(st, "\aCan't put back cylinder %d, head %d kept beside the disk\n", int(cyl), int(head));
     return 0;
   };
-  st.curcyl = cyl;
-  st.curhead = head;
   if (reformat) {
-    for (uint16_t k = 0; k < n; ++k) st.ilvtab[k] = ilvent{tab[2 * k], tab[2 * k + 1]};
-    if (hdfmttrk(st)) return fail();
+    ilvent fmt[kIlvMax] = {};
+    for (uint16_t k = 0; k < n; ++k) fmt[k] = ilvent{tab[2 * k], tab[2 * k + 1]};
+    if (const uint16_t rc = hdfmttrk(st, cyl, head, fmt)) return fail(rc);
   }
   for (uint8_t s = 0; s < n; ++s) {
     if (flagged[s] || !(reformat || rewrite[s])) continue;
-    st.curcyl = cyl;
-    st.curhead = head;
-    st.cursec = s;
-    st.curbuf = now.data() + size_t(s) * kSecLen;
-    if (hdwrite(st)) return fail();
+    if (const uint16_t rc = hdwrite(st, chs{cyl, head, s}, now.data() + size_t(s) * kSecLen)) return fail(rc);
   }
   keepdrop(st);
   notef(st, "Put back cylinder %d, head %d of unit %d, left by a bad block marking that was interrupted or failed\n",
@@ -245,7 +219,7 @@ int trackback(State& st, const std::vector<uint8_t>& b) {
 
 } // namespace
 
-int keepalts(State& st, const uint8_t* before, const uint8_t* after, const keptblks& k) {
+int keepalts(AstState& st, const uint8_t* before, const uint8_t* after, const keptblks& k) {
   if (!st.keep) return 1;
   if (!vacant(st)) return 0;
   const uint16_t n = uint16_t(k.blk.size());
@@ -262,10 +236,8 @@ int keepalts(State& st, const uint8_t* before, const uint8_t* after, const keptb
   return store(st, b);
 }
 
-int keeptrk(State& st) {
+int keeptrk(AstState& st, int16_t cyl, uint8_t head, const ilvent* fmt) {
   if (!st.keep) return 1;
-  const int16_t cyl = st.curcyl;
-  const uint8_t head = st.curhead;
   // A retry of the same track replaces its own copy.
   std::vector<uint8_t> old;
   std::string why;
@@ -278,26 +250,23 @@ int keeptrk(State& st) {
   w16l(p, uint16_t(cyl));
   p[2] = head;
   // The table the copy belongs to, without which it could never be
-  // proven to belong to the disk; the caller's registers and buffer stay.
-  {
-    PosRegs regs(st);
-    if (!rdsec0(st, p + 4)) {
-      errf(st, "\aCan't keep a copy beside the disk: block 0 does not read\n");
-      return 0;
-    }
+  // proven to belong to the disk.
+  if (!rdsec0(st, p + 4)) {
+    errf(st, "\aCan't keep a copy beside the disk: block 0 does not read\n");
+    return 0;
   }
 
   uint8_t* tab = p + 4 + kSecLen;
   for (uint16_t k = 0; k < n; ++k) {
-    tab[2 * k] = st.ilvtab[k].flag;
-    tab[2 * k + 1] = st.ilvtab[k].sec;
+    tab[2 * k] = fmt[k].flag;
+    tab[2 * k + 1] = fmt[k].sec;
   }
   std::memcpy(tab + 2 * n, st.secbuf.data(), size_t(n) * kSecLen);
   seal(b);
   return store(st, b);
 }
 
-int keepsync(State& st) {
+int keepsync(AstState& st) {
   if (!st.keep) return 1;
   if (std::string why = st.keep->sync(st.curunit); !why.empty()) {
     errf(st, "\aCan't flush the disk: %s\n", why.c_str());
@@ -306,13 +275,13 @@ int keepsync(State& st) {
   return 1;
 }
 
-void keepdrop(State& st) {
+void keepdrop(AstState& st) {
   if (!st.keep) return;
   if (std::string why = st.keep->drop(st.curunit); !why.empty())
     errf(st, "\aCan't remove the copy kept beside the disk: %s\n", why.c_str());
 }
 
-int keepback(State& st) {
+int keepback(AstState& st) {
   if (!st.keep || !st.curdrv) return 1;
   std::vector<uint8_t> b;
   std::string why;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "base/state.h"
+#include "config/state.h"
 #include "platform/le.h"
 
 namespace rz {
@@ -64,6 +64,7 @@ constexpr uint8_t kAttrLabel = 0x08;
 constexpr int kLabelLen = 11;
 
 
+// The media descriptor byte of media type mtype.
 inline uint8_t mediabyte(uint8_t mtype) { return static_cast<uint8_t>(0xF8 | mtype); }
 
 // Sectors of the physical disk in front of the unit, in 16 bits.

@@ -28,7 +28,7 @@ void mkilv(ilvent* tab, int n, int16_t f) {
   }
 }
 
-void mkilv(State& st, int16_t f) {
+void mkilv(HdcState& st, int16_t f) {
   int n = st.maxsec + 1;
   if (n > kIlvMax) n = kIlvMax;
   mkilv(st.ilvtab, n, f);

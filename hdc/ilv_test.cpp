@@ -84,7 +84,7 @@ TEST(Mkilv, ConsecutiveSectorsLieFactorApart) {
 }
 
 TEST(Mkilv, ProgramTableFollowsMaxsec) {
-  State st;
+  HdcState st;
   st.maxsec = 16;
   st.ilvtab[5] = {0x80, 3};
   st.ilvtab[17] = {0x80, 0x42}; // past the track: left alone
