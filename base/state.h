@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/ast_record.h"
+#include "formats/interleave.h"
+
 namespace rz {
 
 class Console;
@@ -60,12 +63,6 @@ struct astrefusal {
   astent at;
 };
 
-// One entry of the interleave table sent with the format command.
-struct ilvent {
-  uint8_t flag = 0; // 0x00 good, 0x80 bad
-  uint8_t sec = 0;  // sector number
-};
-
 // A track whose bad-block marking failed after its data had been read:
 // the data and the measured interleave, written back by the retry.
 struct trkimg {
@@ -76,7 +73,6 @@ struct trkimg {
 };
 
 constexpr uint16_t kSecbufSize = 9252;
-constexpr uint16_t kAstRecMaxEntries = 115; // (512 - 52) / 4: what one record sector holds
 constexpr int kIlvMax = 32; // room for tracks longer than 17 sectors
 
 // Every program-wide variable with its initial value: a fresh Progvars is

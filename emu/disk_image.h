@@ -17,7 +17,7 @@
 #include "emu/disk_defs.h"
 #include "platform/file_io.h"
 #include "emu/mapped_file.h"
-#include "emu/track_format.h"
+#include "formats/track_record.h"
 
 namespace rz {
 
