@@ -61,7 +61,7 @@ std::vector<uint8_t> encode_keep(const KeptTrack& k) {
     tab[2 * i] = k.ilv[i].flag;
     tab[2 * i + 1] = k.ilv[i].sec;
   }
-  std::memcpy(tab + 2 * n, k.data.data(), size_t(n) * kKeepSector);
+  if (n > 0) std::memcpy(tab + 2 * n, k.data.data(), size_t(n) * kKeepSector); // data() of none may be null
   return seal(std::move(b));
 }
 

@@ -78,7 +78,7 @@ TEST(KeepRecord, WhatIsKeptComesBackAsItWas) {
     KeptTrack wrong;
     EXPECT_FALSE(decode_keep(b.data(), b.size(), &wrong));
   }
-  for (int n : {1, 17}) {
+  for (int n : {0, 1, 17}) {
     SCOPED_TRACE(n);
     const Bytes b = encode_keep(track(n));
     EXPECT_EQ(b.size(), size_t(12 + 4 + 512 + n * 514));
