@@ -25,6 +25,7 @@
 
 namespace rz {
 
+// The offsets and sizes of the table above.
 enum : uint16_t {
   kRecMagic = 0,
   kRecMaxcyl = 2,
@@ -43,31 +44,31 @@ enum : uint16_t {
 };
 
 constexpr uint16_t kAstMagic = 0x6D3B;      // the record's first two bytes
-constexpr uint16_t kAstRecMaxEntries = 115;      // (512 - 52) / 4: what one record sector holds
+constexpr uint16_t kAstRecMaxEntries = 115; // (512 - 52) / 4: what one record sector holds
 
 // One logical unit's slot: where it starts and its tracks.
 struct AstUnit {
-  uint16_t scyl = 0;
-  uint8_t shead = 0;
-  uint16_t ntrks = 0;
+  uint16_t scyl = 0;  // cylinder of its first track
+  uint8_t shead = 0;  // head of its first track
+  uint16_t ntrks = 0; // its tracks
 };
 
 // One entry: a sector of the table.
 struct AstEntry {
-  uint16_t cyl = 0;
-  uint8_t head = 0, sec = 0;
+  uint16_t cyl = 0;          // as stored; the program reads it as signed
+  uint8_t head = 0, sec = 0; // head and sector, from 0
   // Equal cylinder, head and sector.
   bool operator==(const AstEntry&) const = default;
 };
 
 // The record's fields.
 struct AstRecord {
-  uint16_t maxcyl = 0;
-  uint8_t maxhead = 0, maxsec = 0, maxlun = 0, wpc4 = 0, steprate = 0;
-  uint16_t lzcyl = 0;
-  AstUnit units[kRecUnitSlots];
-  uint8_t count = 0;             // as recorded
-  std::vector<AstEntry> entries; // at most kAstRecMaxEntries
+  uint16_t maxcyl = 0;                                                 // highest cylinder
+  uint8_t maxhead = 0, maxsec = 0, maxlun = 0, wpc4 = 0, steprate = 0; // as the table above has them
+  uint16_t lzcyl = 0;                                                  // landing zone cylinder
+  AstUnit units[kRecUnitSlots];                                        // zero above maxlun
+  uint8_t count = 0;                                                   // as recorded
+  std::vector<AstEntry> entries;                                       // at most kAstRecMaxEntries
 };
 
 // Fills the first `size` bytes of sector (at least 512) with the record:

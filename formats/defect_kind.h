@@ -15,7 +15,7 @@ namespace rz {
 // bits, so that one sector can have several at once (each sets its own
 // error bit); a name joins them with "+".
 enum class DefectKind : uint8_t {
-  none = 0,
+  none = 0,              // no defect
   uncorrectable = 1 << 0, // read: error + uncorrectable data
   correctable = 1 << 1,   // read: data delivered, status corrected
   no_id = 1 << 2,         // read, write, scan ID: error + ID not found

@@ -6,14 +6,14 @@
 
 namespace rz {
 
-constexpr int kSectorsPerTrack = 17;                       // sectors of a track
-constexpr int kSectorSize = 512;                           // bytes of a sector
+constexpr int kSectorsPerTrack = 17;                        // sectors of a track
+constexpr int kSectorSize = 512;                            // bytes of a sector
 constexpr int kTrackBytes = kSectorsPerTrack * kSectorSize; // bytes of a track
 
 // A disk's cylinders and heads.
 struct Geometry {
-  int cylinders = 0;
-  int heads = 0;
+  int cylinders = 0; // cylinders of the disk
+  int heads = 0;     // heads, tracks a cylinder
   // The disk's tracks.
   int64_t tracks() const { return int64_t(cylinders) * heads; }
   // The bytes of all its sectors.

@@ -26,6 +26,7 @@ namespace rz {
 //   26      2       heads
 //   28      2       hidden sectors in front of the volume, low 16 bits
 //   size-2  2       signature 0x55 0xAA
+// The offsets of the boot record's fields.
 enum : uint16_t {
   kBrOem = 3,
   kBrBps = 11,
@@ -42,7 +43,7 @@ enum : uint16_t {
 };
 
 // The fields of a boot record's parameter block.
-struct BootRecord {
+struct BootRecord { // each field as the table above has it
   uint16_t bytes_per_sector = 512;
   uint8_t sectors_per_cluster = 0;
   uint16_t reserved_sectors = 1;
@@ -75,6 +76,7 @@ bool decode_boot_record(const uint8_t* sector, size_t size, BootRecord* b);
 //   24      2       date (dosdate)
 //   26      2       first allocation unit: zero
 //   28      4       file size: zero
+// The offsets of the label entry's fields, and its size.
 enum : uint16_t {
   kDeName = 0,
   kDeAttr = 11,

@@ -25,29 +25,30 @@
 
 namespace rz {
 
-constexpr size_t kKeepHead = 12;   // bytes before what is kept
+constexpr size_t kKeepHead = 12;    // bytes before what is kept
 constexpr size_t kKeepSector = 512; // bytes of each sector kept
 
 // What a keep record holds; none: not a record as the program writes one.
 enum class KeepKind : uint8_t { none = 0, alts = 1, track = 2 };
 
+// One sector's bytes as kept.
 using KeptSector = std::array<uint8_t, kKeepSector>;
 
 // Alternates about to be overwritten by a save of the table.
 struct KeptAlts {
-  KeptSector before{};            // the record in block 0 before the save
-  KeptSector after{};             // the record the save writes
-  std::vector<uint32_t> blk;      // the blocks kept
-  std::vector<uint8_t> data;      // kKeepSector bytes a block, in blk's order
+  KeptSector before{};       // the record in block 0 before the save
+  KeptSector after{};        // the record the save writes
+  std::vector<uint32_t> blk; // the blocks kept
+  std::vector<uint8_t> data; // kKeepSector bytes a block, in blk's order
 };
 
 // A track about to be formatted again to mark a bad block.
 struct KeptTrack {
-  uint16_t cyl = 0;
-  uint8_t head = 0;
-  KeptSector rec{};           // the record in block 0 the copy belongs to
-  std::vector<ilvent> ilv;    // the new format's table, one entry a sector
-  std::vector<uint8_t> data;  // the track's sectors in sector order, kKeepSector bytes each
+  uint16_t cyl = 0;          // the track's cylinder, as stored
+  uint8_t head = 0;          // and head
+  KeptSector rec{};          // the record in block 0 the copy belongs to
+  std::vector<ilvent> ilv;   // the new format's table, one entry a sector
+  std::vector<uint8_t> data; // the track's sectors in sector order, kKeepSector bytes each
 };
 
 // The sealed record of the alternates.

@@ -25,8 +25,8 @@
 
 namespace rz {
 
-constexpr int64_t kKeptSlotBytes = 1 << 16;                          // room of one slot
-constexpr size_t kKeptSlotHead = 16;                                  // bytes before the copy
+constexpr int64_t kKeptSlotBytes = 1 << 16; // room of one slot
+constexpr size_t kKeptSlotHead = 16;         // bytes before the copy
 constexpr size_t kKeptMaxCopy = size_t(kKeptSlotBytes) - kKeptSlotHead; // the longest copy a slot holds
 
 // Where the first slot starts in the track file.

@@ -33,17 +33,17 @@ constexpr uint8_t kIdMissing = 0x40; // not on the disk: a format stopped before
 
 // One sector ID of a track: its flag byte and sector number.
 struct SectorId {
-  uint8_t flag = 0;
-  uint8_t sec = 0;
+  uint8_t flag = 0; // kIdBad, kIdMissing or 0
+  uint8_t sec = 0;  // sector number
   // Equal flag and number.
   bool operator==(const SectorId&) const = default;
 };
 
 // A track as its record holds it.
 struct TrackFormat {
-  bool formatted = false;
-  uint16_t id_cyl = 0;
-  std::array<SectorId, kSectorsPerTrack> ids{};
+  bool formatted = false;                       // false: nothing else holds
+  uint16_t id_cyl = 0;                          // the cylinder its IDs name
+  std::array<SectorId, kSectorsPerTrack> ids{}; // in slot order from the index
   // The slot holding sector s, or -1.
   int slot_of(int s) const {
     for (int k = 0; k < kSectorsPerTrack; ++k)
