@@ -1,6 +1,7 @@
 // What an emulated disk is made of, apart from its sectors: geometry,
 // media defects and drive faults, and their names on command lines and in
-// the image's description file.
+// the image's description file (the geometry and the defect kinds with
+// their names are the layouts' own, in formats/).
 #pragma once
 
 #include <cstddef>

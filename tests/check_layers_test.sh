@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks tests/check_layers.sh itself on a copy of the sources: the copy
-# as it is passes, and an include of the emulator planted in any layer
-# below the emulator's users fails, as does one of a layer above the
-# layers that emu/, tools/ or the bottom layers over them may use. The
-# arguments are check_layers.sh's, as CMakeLists.txt passes them.
+# as it is passes; an include of the emulator planted in any layer below
+# the emulator's users fails, as does one of the next layer up planted in
+# each layer, and one of the layer just past what emu/ and tools/ stand
+# over planted in them (an include of the layer they stand over passes).
+# The arguments are check_layers.sh's, as CMakeLists.txt passes them.
 #
 #   tests/check_layers_test.sh --tools OVER USERS --emu OVER USERS LAYER...
 set -euo pipefail

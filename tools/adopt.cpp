@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "formats/interleave.h"
 #include "emu/disk_image.h"
+#include "formats/interleave.h"
 #include "formats/track_record.h"
 #include "tools/driver_view.h"
 #include "tools/out_file.h"
