@@ -25,7 +25,7 @@ enum class DefectKind : uint8_t {
   intermittent = 1 << 6,  // every P-th read: error + uncorrectable data
   partial = 1 << 7,       // once: a format stops after K IDs (track), a write after K bytes (sector)
 };
-// The kinds of both.
+// Both kinds at once.
 constexpr DefectKind operator|(DefectKind a, DefectKind b) { return DefectKind(uint8_t(a) | uint8_t(b)); }
 // Whether k has any kind of `of`.
 constexpr bool has(DefectKind k, DefectKind of) { return (uint8_t(k) & uint8_t(of)) != 0; }

@@ -6,17 +6,17 @@
 
 namespace rz {
 
-constexpr int kSectorsPerTrack = 17;                        // sectors of a track
-constexpr int kSectorSize = 512;                            // bytes of a sector
-constexpr int kTrackBytes = kSectorsPerTrack * kSectorSize; // bytes of a track
+constexpr int kSectorsPerTrack = 17;                        // numbered 0 to 16
+constexpr int kSectorSize = 512;                            // bytes of a sector's data field
+constexpr int kTrackBytes = kSectorsPerTrack * kSectorSize; // a track's bytes in the raw image
 
-// A disk's cylinders and heads.
+// An image's size in cylinders and heads; the sectors of a track are fixed.
 struct Geometry {
   int cylinders = 0; // cylinders of the disk
   int heads = 0;     // heads, tracks a cylinder
-  // The disk's tracks.
+  // cylinders × heads.
   int64_t tracks() const { return int64_t(cylinders) * heads; }
-  // The bytes of all its sectors.
+  // The raw image file's size.
   int64_t image_bytes() const { return tracks() * kTrackBytes; }
   // Equal cylinders and heads.
   bool operator==(const Geometry&) const = default;

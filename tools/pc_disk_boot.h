@@ -18,7 +18,7 @@
 
 namespace rz {
 
-// The offsets of the fields above.
+// The offsets of the table above.
 enum : int {
   kBrHidden32 = 28,
   kBrTotal32 = 32,
@@ -29,7 +29,7 @@ enum : int {
   kBrFsType = 54,
   kBrCode = 62,
 };
-constexpr uint8_t kExtBootSig = 0x29, kFirstHardDisk = 0x80; // the values of offsets 38 and 36
+constexpr uint8_t kExtBootSig = 0x29, kFirstHardDisk = 0x80; // at kBrExtSig and kBrDrive
 
 // INT 18h, then HLT in a loop should the BIOS return: the boot code of
 // a disk or volume that gives the boot back.
