@@ -42,6 +42,7 @@ int yesnou(State& st, const char* question);
 // True once --strict has stopped the session; the status it ends with is
 // then kStrictStatus whatever the way out.
 bool scriptstopped(const State& st);
+// The exit status to end with: status, or kStrictStatus once stopped.
 int scriptstatus(const State& st, int status);
 
 } // namespace rz

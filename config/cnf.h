@@ -15,6 +15,7 @@ void rdcnf(State& st);
 // Reads an already open configuration text as the file `name` (the name
 // the messages show), as rdcnf does after opening it.
 void rdcnfstream(State& st, std::istream& in, const char* name);
+// The same for a text in memory (the plan's copy of the file, a fuzz input).
 void rdcnftext(State& st, std::string_view text, const char* name);
 
 } // namespace rz

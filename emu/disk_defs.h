@@ -18,7 +18,7 @@
 namespace rz {
 
 constexpr int kMaxCylinders = 1024; // ten cylinder bits, as on the drives of the day
-constexpr int kMinHeads = 2, kMaxHeads = 16;
+constexpr int kMinHeads = 2, kMaxHeads = 16; // the heads an image may have
 constexpr uint8_t kFormatFill = 0xE5; // data fields after a format
 
 // A fault of the whole drive.
@@ -33,6 +33,7 @@ enum class DriveFault : uint8_t {
 
 constexpr int kAllSectors = -1; // a defect of every sector of a track
 
+// One defect of the description: a sector's, or a whole track's.
 struct Defect {
   int cylinder = 0;
   int head = 0;
@@ -54,7 +55,9 @@ struct DiskSpec {
 
 // Empty when the defect's number fits its kind and place, else why not.
 std::string check_defect(const Defect& d);
+// A fault's name in the description and on the command line ("not-ready").
 std::string_view fault_name(DriveFault f);
+// The fault a name gives; nullopt for an unknown one.
 std::optional<DriveFault> parse_fault(std::string_view name);
 
 // An empty string when the geometry is one the emulator takes, else why not.
@@ -71,7 +74,9 @@ void set_defect(DiskSpec& spec, const Defect& d);
 // Numbers and counts, once a defect has one, take four bytes a slot more.
 class DefectMap {
  public:
+  // A map with no defect, for a disk of geometry g.
   explicit DefectMap(const Geometry& g = {});
+  // The map of a list, each defect on the disk, set in the list's order.
   DefectMap(const Geometry& g, const std::vector<Defect>& defects);
   // As set_defect sets one in a list; the defect must be on the disk.
   void set(const Defect& d);
@@ -84,6 +89,7 @@ class DefectMap {
   }
   // The track's whole-track defect, and a sector's own alone.
   DefectKind track_at(int cyl, int head) const { return slots_.empty() ? DefectKind::none : slots_[slot(cyl, head)]; }
+  // The sector's own defect, none when only its track has one.
   DefectKind own_at(int cyl, int head, int sector) const {
     return slots_.empty() ? DefectKind::none : slots_[slot(cyl, head) + 1 + size_t(sector)];
   }
@@ -93,6 +99,7 @@ class DefectMap {
     uint16_t param = 0;
     uint8_t count = 0;
   };
+  // Its number and count, changed in place by a counted use.
   Extra* extra(int cyl, int head, int sector);
   // Each defect as the list has it, in its order: the list without
   // making it.
