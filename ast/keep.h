@@ -1,20 +1,7 @@
 // What an interrupted change of a disk must put back, kept beside the disk
 // (st.keep) before the change begins, and putting it back when the unit
 // next becomes current. A disk has at most one thing kept at a time.
-//
-//   Offset Length Description
-//   0      4      "RZKP"
-//   4      1      what: 1 alternates being reordered, 2 a track being marked
-//   5      1      version, 1
-//   6      2      n: blocks kept (1), sectors of the track (2)
-//   8      4      CRC-32 of everything from offset 12 to the end
-//   12     ...    1: the record in block 0 before the change (512), the
-//                    record being written (512), then n times a block
-//                    number (4) and the block's bytes before the change (512)
-//                 2: cylinder (2), head (1), zero (1), the record in block 0
-//                    the copy belongs to (512), the interleave table of the
-//                    new format (n entries: flag, sector), then the track's
-//                    n sectors in sector order (512 each)
+// The record kept is laid out in formats/keep_record.h.
 #pragma once
 
 #include <cstdint>

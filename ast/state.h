@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/ast_record.h"
 #include "hdc/state.h"
 
 namespace rz {
 
 // The track buffer's size: a track image with room for one more sector after it.
 constexpr uint16_t kSecbufSize = 9252;
-constexpr uint16_t kAstRecMaxEntries = 115; // (512 - 52) / 4: what one record sector holds
 
 // One entry of the alternate sector table; the same four bytes on disk.
 struct astent {

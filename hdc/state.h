@@ -8,16 +8,11 @@
 #include <string>
 
 #include "config/state.h"
+#include "formats/interleave.h"
 
 namespace rz {
 
 constexpr int kIlvMax = 32; // room for tracks longer than 17 sectors
-
-// One entry of the interleave table sent with the format command.
-struct ilvent {
-  uint8_t flag = 0; // 0x00 good, 0x80 bad
-  uint8_t sec = 0;  // sector number
-};
 
 // The controller protocol's program-wide variables with their initial
 // values.

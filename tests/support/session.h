@@ -24,7 +24,7 @@
 #include "emu/controller.h"
 #include "emu/disk_defs.h"
 #include "emu/machine.h"
-#include "emu/track_format.h"
+#include "formats/track_record.h"
 #include "tests/support/fakes.h"
 
 namespace rz::test {
