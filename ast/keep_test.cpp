@@ -129,7 +129,7 @@ TEST(Keeptrk, ANextStartPutsBackOnlyWhatTheInterruptionLeftUndone) {
     }
     for (int k = 0; k < 17; ++k) r.st.ilvtab[k] = {uint8_t(l[k] == 3 ? kIdBadBlock : kIdGood), l[k]};
     r.at(20, 1, 0);
-    ASSERT_EQ(keeptrk(r.st), 1);
+    ASSERT_EQ(keeptrk(r.st, r.pos.cyl, r.pos.head, r.st.ilvtab), 1);
     ASSERT_TRUE(kept_copy(r.img));
     c.after(r);
     r.err();
@@ -144,7 +144,9 @@ TEST(Keeptrk, ANextStartPutsBackOnlyWhatTheInterruptionLeftUndone) {
     EXPECT_EQ(r.err(), std::regex_replace(c.err, std::regex("IMG"), r.img));
     EXPECT_FALSE(kept_copy(r.img));
     // Set aside: the track as the interruption left it, nothing applied.
-    if (c.err.find("Set aside") != std::string::npos) EXPECT_TRUE(std::filesystem::exists(r.img + ".keep-set-aside"));
+    if (c.err.find("Set aside") != std::string::npos) {
+      EXPECT_TRUE(std::filesystem::exists(r.img + ".keep-set-aside"));
+    }
     for (uint8_t s = 0; s < 17; ++s) {
       if (s == 3) continue;
       Bytes got;
@@ -165,7 +167,7 @@ TEST(Keeptrk, ACopyThatIsNotATrackOfThisDriveIsRefused) {
   for (int k = 0; k < 17; ++k) r.st.ilvtab[k] = {kIdGood, l[k]};
   r.st.ilvtab[4].sec = r.st.ilvtab[5].sec; // one sector named twice
   r.at(20, 1, 0);
-  ASSERT_EQ(keeptrk(r.st), 1);
+  ASSERT_EQ(keeptrk(r.st, r.pos.cyl, r.pos.head, r.st.ilvtab), 1);
   r.err();
   EXPECT_EQ(r.restart(), 1) << "the table in block 0 still holds";
   EXPECT_EQ(r.err(), "Set aside the copy kept beside the disk of unit 0 as " + r.img +

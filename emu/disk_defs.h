@@ -1,6 +1,7 @@
 // What an emulated disk is made of, apart from its sectors: geometry,
 // media defects and drive faults, and their names on command lines and in
-// the image's description file.
+// the image's description file (the geometry and the defect kinds with
+// their names are the layouts' own, in formats/).
 #pragma once
 
 #include <cstddef>
@@ -11,44 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/defect_kind.h"
+#include "formats/disk_shape.h"
+
 namespace rz {
 
-constexpr int kSectorsPerTrack = 17;                        // numbered 0 to 16
-constexpr int kSectorSize = 512;                            // bytes of a sector's data field
-constexpr int kTrackBytes = kSectorsPerTrack * kSectorSize; // a track's bytes in the raw image
 constexpr int kMaxCylinders = 1024; // ten cylinder bits, as on the drives of the day
 constexpr int kMinHeads = 2, kMaxHeads = 16; // the heads an image may have
 constexpr uint8_t kFormatFill = 0xE5; // data fields after a format
-
-// An image's size in cylinders and heads; the sectors of a track are fixed.
-struct Geometry {
-  int cylinders = 0;
-  int heads = 0;
-  // cylinders × heads.
-  int64_t tracks() const { return int64_t(cylinders) * heads; }
-  // The raw image file's size.
-  int64_t image_bytes() const { return tracks() * kTrackBytes; }
-  bool operator==(const Geometry&) const = default;
-};
-
-// A media defect: physical, so it survives formats and writes. Kinds are
-// bits, so that one sector can have several at once (each sets its own
-// error bit); a name joins them with "+".
-enum class DefectKind : uint8_t {
-  none = 0,
-  uncorrectable = 1 << 0, // read: error + uncorrectable data
-  correctable = 1 << 1,   // read: data delivered, status corrected
-  no_id = 1 << 2,         // read, write, scan ID: error + ID not found
-  no_dam = 1 << 3,        // read: error + data address mark not found
-  abort = 1 << 4,         // any command on it: error + aborted command
-  write_fault = 1 << 5,   // write or format: write fault
-  intermittent = 1 << 6,  // every P-th read: error + uncorrectable data
-  partial = 1 << 7,       // once: a format stops after K IDs (track), a write after K bytes (sector)
-};
-// Both kinds at once.
-constexpr DefectKind operator|(DefectKind a, DefectKind b) { return DefectKind(uint8_t(a) | uint8_t(b)); }
-// Whether k has any kind of `of`.
-constexpr bool has(DefectKind k, DefectKind of) { return (uint8_t(k) & uint8_t(of)) != 0; }
 
 // A fault of the whole drive.
 enum class DriveFault : uint8_t {
@@ -82,15 +53,6 @@ struct DiskSpec {
   std::vector<Defect> defects; // at most one per sector or track, sorted
 };
 
-// "no-id", "no-dam+uncorrectable", "intermittent:3": the kinds in bit
-// order, the one that takes a number with it.
-std::string defect_name(DefectKind k, int param = 0);
-// The kinds and number of a name; nullopt for an unknown kind, a number
-// missing, or two kinds that take one.
-std::optional<DefectKind> parse_defect(std::string_view name, uint16_t* param = nullptr);
-// The longest name parse_defect takes: every kind that takes no number
-// with the longer of the two that do, and its number in five digits.
-constexpr size_t kLongestDefectName = 75;
 // Empty when the defect's number fits its kind and place, else why not.
 std::string check_defect(const Defect& d);
 // A fault's name in the description and on the command line ("not-ready").

@@ -1,7 +1,7 @@
 // One emulated disk on the host: the raw image of its sectors (IMAGE, in
 // linear block order, nothing else in it), its description (IMAGE.json,
 // see sidecar.h, replaced atomically) and its tracks' low-level formats
-// (IMAGE.trk, see track_format.h, updated in place). The image is locked
+// (IMAGE.trk, see formats/track_record.h, updated in place). The image is locked
 // while open and never held in memory: sectors move with pread/pwrite.
 #pragma once
 
@@ -17,7 +17,7 @@
 #include "emu/disk_defs.h"
 #include "platform/file_io.h"
 #include "emu/mapped_file.h"
-#include "emu/track_format.h"
+#include "formats/track_record.h"
 
 namespace rz {
 

@@ -23,7 +23,7 @@
 #include "emu/disk_defs.h"
 #include "emu/disk_image.h"
 #include "emu/sidecar.h"
-#include "emu/track_format.h"
+#include "formats/track_record.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/state.h"
+#include "commands/state.h"
 #include "platform/console.h"
 #include "prepare/noted_break.h"
 #include "prepare/plan.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/state.h"
+#include "commands/state.h"
 #include "prepare/plan.h"
 
 namespace rz {

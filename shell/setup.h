@@ -1,7 +1,7 @@
 // The set-up dialogue between the banner and the first prompt.
 #pragma once
 
-#include "base/state.h"
+#include "commands/state.h"
 
 namespace rz {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "base/state.h"
+#include "commands/state.h"
 
 namespace rz {
 

@@ -1,5 +1,5 @@
 // A volume's boot record as the exported PC disk carries it: INIT's
-// record (see commands/dosvol.h) made into the record MS-DOS 4.0 and
+// record (see formats/dos_volume.h) made into the record MS-DOS 4.0 and
 // later expect, in the copy only. From offset 28 on:
 //   Offset Length Description
 //   28     4      hidden sectors: the partition's first sector, 32 bits
