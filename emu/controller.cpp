@@ -20,7 +20,7 @@ void Controller::select() {
   }
 }
 
-void Controller::finish(uint8_t err, uint8_t extra, int64_t ns) {
+inline void Controller::finish(uint8_t err, uint8_t extra, int64_t ns) {
   err_ = err;
   flags_ = uint8_t(extra | (err ? kStErr : 0));
   ns += seek_ns_;
@@ -99,7 +99,7 @@ void Controller::host_failure(std::string line) {
 // Finds sector s's ID on track (c, h) for a read or a write: 0 with the
 // heads left just past it and its defect in *def, else the error (a
 // defect's ID bits, with *def set, or ID not found).
-uint8_t Controller::find_id(Drive& d, int c, int h, int s, DefectKind* def) {
+inline uint8_t Controller::find_id(Drive& d, int c, int h, int s, DefectKind* def) {
   DiskImage& disk = *d.disk();
   // A position outside the disk has no ID: nothing reaches the file.
   if (!disk.contains(c, h)) return kErIdNf;
