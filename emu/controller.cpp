@@ -28,12 +28,14 @@ inline void Controller::finish(uint8_t err, uint8_t extra, int64_t ns) {
   drive_ns_ += ns;
   // A drive that hangs keeps busy up after every command that moves or
   // reads it (not after a refused one).
-  const uint8_t op = cmd_ & 0xF0;
-  const bool drive_cmd = op == kCmdRestore || op == kCmdSeek || op == kCmdRead || op == kCmdWrite ||
-                         op == kCmdScanId || op == kCmdFormat;
-  if (drive_cmd && hangs_) {
-    hung_ = true;
-    return;
+  if (hangs_) [[unlikely]] {
+    const uint8_t op = cmd_ & 0xF0;
+    const bool drive_cmd = op == kCmdRestore || op == kCmdSeek || op == kCmdRead || op == kCmdWrite ||
+                           op == kCmdScanId || op == kCmdFormat;
+    if (drive_cmd) {
+      hung_ = true;
+      return;
+    }
   }
   busy_ = real_timing_ ? int(std::max<int64_t>(1, (ns + kReadNs - 1) / kReadNs)) : busy_reads_;
   if (busy_ == 0) open_pending();
