@@ -91,10 +91,17 @@ void errf(State& st, const char* fmt, ...) {
   va_start(ap, fmt);
   std::string text = vformat(fmt, ap);
   va_end(ap);
+  errs(st, text);
+}
+
+void errs(State& st, const std::string& text) {
   brkpoll(st);
   st.con->err(text);
   scripterr(st, text);
 }
+
+ConHold::ConHold(State& st) : st_(st) { st_.con->hold(); }
+ConHold::~ConHold() { st_.con->release(); }
 
 void outch(State& st, char c) {
   conpoll(st);

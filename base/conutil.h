@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/state.h"
 
@@ -18,7 +19,22 @@ void chkbrk(State& st);
 // Formatted output to standard output and standard error.
 void outf(State& st, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void errf(State& st, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// The same as errf with text made already.
+void errs(State& st, const std::string& text);
 void outch(State& st, char c);
+// While one lives, the console may keep what is written and put it out in
+// one go when the last ends (Console::hold): for a report of several
+// messages on both streams.
+class ConHold {
+ public:
+  explicit ConHold(State& st);
+  ~ConHold();
+  ConHold(const ConHold&) = delete;
+  ConHold& operator=(const ConHold&) = delete;
+
+ private:
+  State& st_;
+};
 
 // Reads a line into buf (at most n - 1 characters, the rest of a longer
 // line discarded); the first non-blank character, or nullptr for an empty

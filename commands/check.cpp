@@ -32,8 +32,11 @@ void walk(State& st, const Progress& p, bool write, int* fails) {
       if (write) st.astdirty = 1;
       uint16_t rc = write ? hdwrite(st) : hdread(st);
       if (rc != 0 && !astfind(st)) {
-        astadd(st);
-        hderror(st, 1);
+        {
+          ConHold report(st); // its lines out in one write
+          astadd(st);
+          hderror(st, 1);
+        }
         altcopy(st); // after the report, which shows the failed command's registers
         ++*fails;
       }
