@@ -34,7 +34,7 @@ static bool iscur(const State& st, const astent& e) {
 }
 
 int astfind(State& st) {
-  for (uint16_t i = 0; i < astn(st); ++i)
+  for (uint16_t i = 0, n = astn(st); i < n; ++i)
     if (iscur(st, st.astab[i])) return 1;
   return 0;
 }

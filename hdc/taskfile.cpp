@@ -143,9 +143,14 @@ namespace {
 void hdreport(State& st) {
   const uint16_t ports[8] = {st.hpdat, st.hperr, st.hpsc, st.hpsec,
                              st.hpcl,  st.hpch,  st.hpsdh, st.hpcsr};
-  char regs[8 * 5 + 1];
-  for (int i = 0; i < 8; ++i) std::snprintf(regs + 5 * i, 6, "%03xh%c", unsigned(inb(st, ports[i])), i < 7 ? '\t' : '\n');
-  errf(st, "\a%s error\nhpdat\thperr\thpsc\thpsec\thpcl\thpch\thpsdh\thpcsr\n%s", hdname(st.hderrno), regs);
+  // Each register as "%03xh", made by hand: a disk with thousands of
+  // failures prints thousands of these.
+  std::string text = std::string("\a") + hdname(st.hderrno) + " error\nhpdat\thperr\thpsc\thpsec\thpcl\thpch\thpsdh\thpcsr\n";
+  for (int i = 0; i < 8; ++i) {
+    const unsigned v = inb(st, ports[i]);
+    text += {'0', "0123456789abcdef"[v >> 4], "0123456789abcdef"[v & 15], 'h', i < 7 ? '\t' : '\n'};
+  }
+  errs(st, text);
 }
 
 [[noreturn]] void hdabort(State& st) {
