@@ -28,7 +28,48 @@ int hexdig(char c) {
 }
 char up(char c) { return islow(c) ? char(c - 'a' + 'A') : c; }
 
+// The text of a format of plain text, %d and %s alone, made by hand (the
+// reports of a disk with thousands of failures are made of these); false
+// for any other format, left to vsnprintf.
+bool quick_format(const char* fmt, va_list ap, std::string* out) {
+  for (const char* p = fmt; *p; ++p) {
+    if (*p != '%') {
+      const char* q = std::strchr(p, '%');
+      const size_t n = q ? size_t(q - p) : std::strlen(p);
+      out->append(p, n);
+      p += n - 1;
+      continue;
+    }
+    if (p[1] == 'd') {
+      char digits[12];
+      const int v = va_arg(ap, int);
+      unsigned u = v < 0 ? 0u - unsigned(v) : unsigned(v);
+      char* e = digits + sizeof digits;
+      char* b = e;
+      do *--b = char('0' + u % 10); while (u /= 10);
+      if (v < 0) *--b = '-';
+      out->append(b, size_t(e - b));
+    } else if (p[1] == 's') {
+      const char* t = va_arg(ap, const char*);
+      if (!t) return false;
+      out->append(t);
+    } else {
+      return false;
+    }
+    ++p;
+  }
+  return true;
+}
+
 std::string vformat(const char* fmt, va_list ap) {
+  {
+    va_list copy;
+    va_copy(copy, ap);
+    std::string text;
+    const bool done = quick_format(fmt, copy, &text);
+    va_end(copy);
+    if (done) return text;
+  }
   va_list copy;
   va_copy(copy, ap);
   char small[256];
@@ -94,7 +135,7 @@ void errf(State& st, const char* fmt, ...) {
   errs(st, text);
 }
 
-void errs(State& st, const std::string& text) {
+void errs(State& st, std::string_view text) {
   brkpoll(st);
   st.con->err(text);
   scripterr(st, text);

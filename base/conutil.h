@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "base/state.h"
 
@@ -20,7 +20,7 @@ void chkbrk(State& st);
 void outf(State& st, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void errf(State& st, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // The same as errf with text made already.
-void errs(State& st, const std::string& text);
+void errs(State& st, std::string_view text);
 void outch(State& st, char c);
 // While one lives, the console may keep what is written and put it out in
 // one go when the last ends (Console::hold): for a report of several

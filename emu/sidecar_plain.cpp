@@ -14,45 +14,47 @@ namespace {
 constexpr int kEof = std::char_traits<char>::eof();
 constexpr int kDigitsMost = 9; // more, and the full reading decides
 
-// The text a byte at a time, straight from the buffer.
+// The text a byte at a time from a buffer of its own, filled a large
+// piece at a time.
 class Scan {
  public:
   explicit Scan(std::streambuf& in) : in_(in) {}
 
+  int peek() { return p_ < end_ || fill() ? uint8_t(*p_) : kEof; }
+  int take() { return p_ < end_ || fill() ? uint8_t(*p_++) : kEof; }
   void blanks() {
-    for (int c = in_.sgetc(); c == ' ' || c == '\n' || c == '\t' || c == '\r'; c = in_.snextc()) {
-    }
+    for (int c = peek(); c == ' ' || c == '\n' || c == '\t' || c == '\r'; c = peek()) ++p_;
   }
   // The byte c after blanks, taken.
   bool eat(char c) {
     blanks();
-    if (in_.sgetc() != c) return false;
-    in_.sbumpc();
+    if (peek() != uint8_t(c)) return false;
+    ++p_;
     return true;
   }
   // After blanks, the byte c (taken, true) or the byte `other` (left, false
   // with *ok); anything else clears *ok.
   bool eat_or(char c, char other, bool* ok) {
     blanks();
-    const int got = in_.sgetc();
-    if (got == c) in_.sbumpc();
-    else if (got != other) *ok = false;
-    return got == c;
+    const int got = peek();
+    if (got == uint8_t(c)) ++p_;
+    else if (got != uint8_t(other)) *ok = false;
+    return got == uint8_t(c);
   }
   bool at_end() {
     blanks();
-    return in_.sgetc() == kEof;
+    return peek() == kEof;
   }
   int peek_after_blanks() {
     blanks();
-    return in_.sgetc();
+    return peek();
   }
   // A string of printable ASCII without quote or backslash, no longer than
   // a description's longest name.
   bool name(std::string_view* out) {
     if (!eat('"')) return false;
     size_t n = 0;
-    for (int c = in_.sbumpc(); c != '"'; c = in_.sbumpc()) {
+    for (int c = take(); c != '"'; c = take()) {
       if (c < 0x20 || c > 0x7E || c == '\\' || n == sizeof text_) return false;
       text_[n++] = char(c);
     }
@@ -63,30 +65,40 @@ class Scan {
   // exponent after it.
   bool whole(int64_t* out) {
     blanks();
-    const bool minus = in_.sgetc() == '-';
-    if (minus) in_.sbumpc();
+    const bool minus = peek() == '-';
+    if (minus) ++p_;
     int64_t v = 0;
     int n = 0;
-    for (int c = in_.sgetc(); c >= '0' && c <= '9'; c = in_.snextc()) {
+    for (int c = peek(); c >= '0' && c <= '9'; ++p_, c = peek()) {
       if (++n > kDigitsMost || (n == 2 && v == 0)) return false;
       v = v * 10 + (c - '0');
     }
-    const int c = in_.sgetc();
+    const int c = peek();
     if (n == 0 || c == '.' || c == 'e' || c == 'E' || (minus && v == 0)) return false;
     *out = minus ? -v : v;
     return true;
   }
   bool flag(bool* out) {
     blanks();
-    const char* word = in_.sgetc() == 't' ? "true" : "false";
+    const char* word = peek() == 't' ? "true" : "false";
     for (const char* p = word; *p; ++p)
-      if (in_.sbumpc() != *p) return false;
+      if (take() != *p) return false;
     *out = word[0] == 't';
     return true;
   }
 
  private:
+  bool fill() {
+    const std::streamsize n = in_.sgetn(buf_, sizeof buf_);
+    p_ = buf_;
+    end_ = buf_ + (n > 0 ? n : 0);
+    return n > 0;
+  }
+
   std::streambuf& in_;
+  char buf_[1 << 16];
+  const char* p_ = buf_;
+  const char* end_ = buf_;
   char text_[kLongestSidecarName];
 };
 
@@ -94,15 +106,28 @@ bool within(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
 
 // Index of a name in a list of names, or -1.
 template <size_t N>
-int which(std::string_view name, const char* const (&names)[N]) {
-  for (size_t i = 0; i < N; ++i)
-    if (name == names[i]) return int(i);
+int which(std::string_view name, const std::string_view (&names)[N]) {
+  // Compared a byte at a time: the names are short, and a call of memcmp
+  // for each field of 100,000 defects shows in the profile.
+  for (size_t i = 0; i < N; ++i) {
+    if (name.size() != names[i].size()) continue;
+    size_t k = 0;
+    while (k < name.size() && name[k] == names[i][k]) ++k;
+    if (k == name.size()) return int(i);
+  }
   return -1;
 }
 
+// The kind of the defect before, kept: a long list repeats a few kinds.
+struct LastKind {
+  std::string text;
+  DefectKind kind = DefectKind::none;
+  uint16_t param = 0;
+};
+
 // One defect object, checked as decode_sidecar checks it.
-bool defect(Scan& s, const Geometry& g, Defect* d) {
-  static const char* const kNames[] = {"cylinder", "head", "sector", "kind", "count"};
+bool defect(Scan& s, const Geometry& g, LastKind& last, Defect* d) {
+  static constexpr std::string_view kNames[] = {"cylinder", "head", "sector", "kind", "count"};
   enum { cylinder, head, sector, kind, count };
   if (!s.eat('{')) return false;
   int64_t v[5] = {};
@@ -121,9 +146,14 @@ bool defect(Scan& s, const Geometry& g, Defect* d) {
         if (text != "all") return false;
         v[sector] = kAllSectors;
       } else {
-        const auto k = parse_defect(text, &d->param);
-        if (!k || *k == DefectKind::none) return false;
-        d->kind = *k;
+        if (text != last.text) {
+          const auto k = parse_defect(text, &last.param);
+          if (!k || *k == DefectKind::none) return false;
+          last.text = text;
+          last.kind = *k;
+        }
+        d->kind = last.kind;
+        d->param = last.param;
       }
     } else if (!s.whole(&v[f]) || (f == sector && v[f] == kAllSectors)) {
       return false;
@@ -145,9 +175,10 @@ bool defects(Scan& s, const Geometry& g, DefectMap* map) {
   if (!s.eat('[')) return false;
   bool ok = true;
   if (s.eat_or(']', '{', &ok) || !ok) return ok;
+  LastKind last;
   do {
     Defect d;
-    if (!defect(s, g, &d)) return false;
+    if (!defect(s, g, last, &d)) return false;
     map->set(d);
   } while (s.eat_or(',', ']', &ok) && ok);
   return ok && s.eat(']');
@@ -156,8 +187,8 @@ bool defects(Scan& s, const Geometry& g, DefectMap* map) {
 } // namespace
 
 bool read_plain_sidecar(std::streambuf& in, DiskSpec* out, DefectMap* out_defects) {
-  static const char* const kNames[] = {"rivuzaz-disk", "cylinders", "heads",   "sectors",
-                                       "sector_size",  "removable", "fault", "defects"};
+  static constexpr std::string_view kNames[] = {"rivuzaz-disk", "cylinders", "heads",   "sectors",
+                                                "sector_size",  "removable", "fault",   "defects"};
   enum { version, cylinders, heads, sectors, sector_size, removable, fault, defect_list };
   Scan s(in);
   if (!s.eat('{')) return false;
