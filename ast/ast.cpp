@@ -33,10 +33,19 @@ static bool iscur(const State& st, const astent& e) {
   return e.cyl == st.curcyl && e.head == st.curhead && e.sec == st.cursec;
 }
 
+// An entry as one word, for walks that compare whole entries.
+static uint32_t entkey(int16_t cyl, uint8_t head, uint8_t sec) {
+  return uint32_t(uint16_t(cyl)) | uint32_t(head) << 16 | uint32_t(sec) << 24;
+}
+
 int astfind(State& st) {
-  for (uint16_t i = 0, n = astn(st); i < n; ++i)
-    if (iscur(st, st.astab[i])) return 1;
-  return 0;
+  // Without a branch a step: a surface check walks the whole table for
+  // every sector that fails, thousands of times on a bad disk.
+  const uint32_t want = entkey(st.curcyl, st.curhead, st.cursec);
+  const astent* t = st.astab.data();
+  bool hit = false;
+  for (uint16_t i = 0, n = astn(st); i < n; ++i) hit |= entkey(t[i].cyl, t[i].head, t[i].sec) == want;
+  return hit;
 }
 
 int astsys(State& st) {
