@@ -112,11 +112,9 @@ uint16_t altblk(State& st, uint16_t k) {
 
 void altcopy(State& st) {
   if (!st.astvalid) return;
-  const uint16_t n = astn(st);
-  uint16_t k = 0;
-  while (k < n && !(st.astab[k].cyl == st.curcyl && st.astab[k].head == st.curhead && st.astab[k].sec == st.cursec))
-    ++k;
-  if (k == n || st.astalt[k] != 0) return;
+  const int found = astindex(st);
+  if (found < 0 || st.astalt[size_t(found)] != 0) return;
+  const uint16_t k = uint16_t(found);
   const astent e = st.astab[k];
   PosRegs regs(st);
   std::vector<uint8_t> buf(st.secsize);

@@ -38,15 +38,17 @@ static uint32_t entkey(int16_t cyl, uint8_t head, uint8_t sec) {
   return uint32_t(uint16_t(cyl)) | uint32_t(head) << 16 | uint32_t(sec) << 24;
 }
 
-int astfind(State& st) {
-  // Without a branch a step: a surface check walks the whole table for
-  // every sector that fails, thousands of times on a bad disk.
+int astindex(const State& st) {
+  // Without a branch a step: a surface check looks a sector up for every
+  // sector that fails, thousands of times on a bad disk.
   const uint32_t want = entkey(st.curcyl, st.curhead, st.cursec);
   const astent* t = st.astab.data();
-  bool hit = false;
-  for (uint16_t i = 0, n = astn(st); i < n; ++i) hit |= entkey(t[i].cyl, t[i].head, t[i].sec) == want;
-  return hit;
+  int at = -1;
+  for (int i = astn(st) - 1; i >= 0; --i) at = entkey(t[i].cyl, t[i].head, t[i].sec) == want ? i : at;
+  return at;
 }
+
+int astfind(State& st) { return astindex(st) >= 0 ? 1 : 0; }
 
 int astsys(State& st) {
   uint32_t b = chs2blk(st, uint16_t(st.curcyl), st.curhead, st.cursec);

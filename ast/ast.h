@@ -19,6 +19,8 @@ uint16_t astlim(State& st);
 uint16_t astn(const State& st);
 
 int astfind(State& st);
+// The index of the sector at the position registers in the table, or -1.
+int astindex(const State& st);
 int astsys(State& st);
 void astadd(State& st);
 void astsort(State& st);
