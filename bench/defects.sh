@@ -100,10 +100,11 @@ pairs() { # LABEL INPUT
 }
 
 # Write calls of an RDCHK ALL on the disk with defects, its output on
-# WHERE (files, or a terminal).
+# WHERE (files, or a terminal), and with files its fsync calls and their
+# time.
 writes() { # WHERE
   restore bad
-  run="strace -f -c -e trace=write -o strace.out $RZ --disk0 bad.img"
+  run="strace -f -c -w -e trace=write,fsync -o strace.out $RZ --disk0 bad.img"
   if [ "$1" = files ]; then
     printf "${SELECT}RDCHK ALL\nEXIT\n" | $run > rdchk.out 2> rdchk.err || true
   else
@@ -114,6 +115,10 @@ writes() { # WHERE
   reports=$(grep -c ' error.\{0,1\}$' rdchk.err || true)
   printf "RDCHK ALL, %d defects, output to %-10s %6d failure reports, %7d write calls, %.2f a report\n" \
     "$DEFECTS" "$1:" "$reports" "$calls" "$(echo "scale=4; $calls / $reports" | bc)"
+  # The flushes of the table's save and marking at the end, in files only.
+  if [ "$1" = files ]; then
+    awk '$NF == "fsync" {printf "  and %d fsync calls (the save and marking of the new entries), %.0f ms\n", $4, $2 * 1000}' strace.out
+  fi
 }
 
 if command -v strace > /dev/null 2>&1; then
