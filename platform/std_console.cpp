@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,16 +20,13 @@ void writeall(int fd, std::string_view text) {
   }
 }
 
-// Whether two descriptors write to one place: the same terminal, pipe or
-// device, or a file through one open description (one file opened twice
-// has two offsets, and its writes would land elsewhere through the other).
+// Whether two descriptors write to one file: the same terminal, pipe or
+// device, or one file however opened (writing both streams' text through
+// one of them keeps it in the order written; two offsets into one file
+// would only overwrite each other).
 bool one_place(int a, int b) {
   struct stat sa{}, sb{};
-  if (::fstat(a, &sa) < 0 || ::fstat(b, &sb) < 0 || sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino) return false;
-  if (!S_ISREG(sa.st_mode)) return true;
-  constexpr int kKcmpFile = 0; // KCMP_FILE
-  const pid_t self = ::getpid();
-  return ::syscall(SYS_kcmp, self, self, kKcmpFile, a, b) == 0;
+  return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 } // namespace

@@ -39,8 +39,8 @@ class StdConsole : public Console {
 
   static constexpr std::size_t kHoldMax = 1 << 16;
 
-  // Whether standard output and error reach the same place (a terminal, a
-  // pipe, one open file): then what is held for both is one text.
+  // Whether standard output and error reach the same file (a terminal, a
+  // pipe, a file): then what is held for both is one text.
   const bool one_place_;
   const bool gather_; // neither stream a terminal: reports may gather
   int holds_ = 0;

@@ -1,7 +1,7 @@
 // A surface check's failure reports through the program's own console,
 // which holds each report and may gather them: whether standard output
-// and error reach one place (a pipe, a file through one open description)
-// or two, nothing is lost, and in one place each report reads in order.
+// and error reach one place (a pipe, a file) or two, nothing is lost,
+// and in one place each report reads in order.
 #include <gtest/gtest.h>
 
 #include <fstream>
