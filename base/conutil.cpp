@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/brk.h"
 #include "platform/clock.h"
@@ -28,10 +30,35 @@ int hexdig(char c) {
 }
 char up(char c) { return islow(c) ? char(c - 'a' + 'A') : c; }
 
+// A message's text: on the stack while it is short, as most are.
+class Text {
+ public:
+  void append(const char* p, size_t n) {
+    if (!spilled_ && len_ + n <= sizeof small_) {
+      std::memcpy(small_ + len_, p, n);
+      len_ += n;
+      return;
+    }
+    if (!spilled_) big_.assign(small_, len_), spilled_ = true;
+    big_.append(p, n);
+  }
+  void assign(std::string text) {
+    big_ = std::move(text);
+    spilled_ = true;
+  }
+  std::string_view view() const { return spilled_ ? std::string_view(big_) : std::string_view(small_, len_); }
+
+ private:
+  char small_[256];
+  size_t len_ = 0;
+  bool spilled_ = false;
+  std::string big_;
+};
+
 // The text of a format of plain text, %d and %s alone, made by hand (the
 // reports of a disk with thousands of failures are made of these); false
 // for any other format, left to vsnprintf.
-bool quick_format(const char* fmt, va_list ap, std::string* out) {
+bool quick_format(const char* fmt, va_list ap, Text* out) {
   for (const char* p = fmt; *p; ++p) {
     if (*p != '%') {
       const char* q = std::strchr(p, '%');
@@ -52,7 +79,7 @@ bool quick_format(const char* fmt, va_list ap, std::string* out) {
     } else if (p[1] == 's') {
       const char* t = va_arg(ap, const char*);
       if (!t) return false;
-      out->append(t);
+      out->append(t, std::strlen(t));
     } else {
       return false;
     }
@@ -62,14 +89,6 @@ bool quick_format(const char* fmt, va_list ap, std::string* out) {
 }
 
 std::string vformat(const char* fmt, va_list ap) {
-  {
-    va_list copy;
-    va_copy(copy, ap);
-    std::string text;
-    const bool done = quick_format(fmt, copy, &text);
-    va_end(copy);
-    if (done) return text;
-  }
   va_list copy;
   va_copy(copy, ap);
   char small[256];
@@ -118,21 +137,34 @@ void cmdabort(State& st, const char* message) {
   throw Unwind{2};
 }
 
+namespace {
+// The text of a format and its arguments.
+void format(Text* out, const char* fmt, va_list ap) {
+  va_list copy;
+  va_copy(copy, ap);
+  const bool done = quick_format(fmt, copy, out);
+  va_end(copy);
+  if (!done) out->assign(vformat(fmt, ap));
+}
+} // namespace
+
 void outf(State& st, const char* fmt, ...) {
+  Text text;
   va_list ap;
   va_start(ap, fmt);
-  std::string text = vformat(fmt, ap);
+  format(&text, fmt, ap);
   va_end(ap);
   conpoll(st);
-  st.con->out(text);
+  st.con->out(text.view());
 }
 
 void errf(State& st, const char* fmt, ...) {
+  Text text;
   va_list ap;
   va_start(ap, fmt);
-  std::string text = vformat(fmt, ap);
+  format(&text, fmt, ap);
   va_end(ap);
-  errs(st, text);
+  errs(st, text.view());
 }
 
 void errs(State& st, std::string_view text) {
