@@ -8,7 +8,6 @@
 #include "ast/ast.h"
 #include "ast/astrec.h"
 #include "ast/keep.h"
-#include "ast/posregs.h"
 #include "config/model.h"
 #include "hdc/driveops.h"
 #include "hdc/taskfile.h"
@@ -20,24 +19,14 @@ namespace {
 
 constexpr uint8_t kUnread = 0xE5; // what a sector that cannot be read gives
 
-void atblk(State& st, uint32_t blk, uint8_t* buf) {
-  blk2chs(st, blk, &st.curcyl, &st.curhead, &st.cursec);
-  st.curbuf = buf;
+chs atent(const astent& e) { return chs{e.cyl, e.head, e.sec}; }
+
+// Reads what sector at holds, or the filler when it cannot be read.
+void fetch(AstState& st, chs at, uint8_t* buf) {
+  if (!readok(hdread(st, at, buf))) std::memset(buf, kUnread, st.secsize);
 }
 
-void atent(State& st, const astent& e, uint8_t* buf) {
-  st.curcyl = e.cyl;
-  st.curhead = e.head;
-  st.cursec = e.sec;
-  st.curbuf = buf;
-}
-
-// Reads what a sector holds, or the filler when it cannot be read.
-void fetch(State& st, uint8_t* buf) {
-  if (!readok(hdread(st))) std::memset(buf, kUnread, st.secsize);
-}
-
-bool taken(const State& st, uint32_t blk) {
+bool taken(const AstState& st, uint32_t blk) {
   for (uint16_t k = 0; k < astn(st); ++k)
     if (st.astalt[k] == blk) return true;
   return false;
@@ -45,12 +34,11 @@ bool taken(const State& st, uint32_t blk) {
 
 // Writes each block of k from its data; the number written before a
 // failure (reported) stops it.
-size_t putblks(State& st, const keptblks& k, size_t n, uint8_t* buf) {
+size_t putblks(AstState& st, const keptblks& k, size_t n, uint8_t* buf) {
   for (size_t i = 0; i < n; ++i) {
     std::memcpy(buf, k.data.data() + i * st.secsize, st.secsize);
-    atblk(st, k.blk[i], buf);
-    if (hdwrite(st)) {
-      hderror(st, 0);
+    if (const uint16_t rc = hdwrite(st, blk2chs(st, k.blk[i]), buf)) {
+      hderror(st, rc, 0);
       return i;
     }
   }
@@ -62,11 +50,10 @@ size_t putblks(State& st, const keptblks& k, size_t n, uint8_t* buf) {
 // alternates what they held, the failed write's block included. 1 when
 // all is back and the kept copy dropped; 0 when the copy must stay for
 // the next start.
-int altundo(State& st, const keptblks& before, size_t n, const uint8_t* rec0, uint8_t* buf) {
+int altundo(AstState& st, const keptblks& before, size_t n, const uint8_t* rec0, uint8_t* buf) {
   std::memcpy(buf, rec0, st.secsize);
-  atblk(st, 0, buf);
-  if (hdwrite(st)) {
-    hderror(st, 0);
+  if (const uint16_t rc = hdwrite(st, chs{}, buf)) {
+    hderror(st, rc, 0);
     return 0;
   }
   if (putblks(st, before, n, buf) < n) return 0;
@@ -76,7 +63,7 @@ int altundo(State& st, const keptblks& before, size_t n, const uint8_t* rec0, ui
 
 // The record of the first n entries is on the disk, each entry's data in
 // its block of table order.
-void published(State& st, uint16_t n) {
+void published(AstState& st, uint16_t n) {
   for (uint16_t k = 0; k < n; ++k) {
     st.astalt[k] = uint16_t(k + 1);
     st.astdsk[k] = st.astab[k];
@@ -86,7 +73,7 @@ void published(State& st, uint16_t n) {
 
 } // namespace
 
-uint16_t altfree(State& st) {
+uint16_t altfree(AstState& st) {
   // Blocks 1 to astdisk are where the driver reads the sectors of the
   // record on disk, those a FORMAT took off the table included (INIT may
   // write them there again), so they stay theirs until the save.
@@ -96,7 +83,7 @@ uint16_t altfree(State& st) {
   return 0;
 }
 
-uint16_t altdisk(const State& st, int16_t cyl, uint8_t head, uint8_t sec) {
+uint16_t altdisk(const AstState& st, int16_t cyl, uint8_t head, uint8_t sec) {
   for (uint16_t i = 0; i < std::min<uint16_t>(st.astdisk, kAstRecMaxEntries); ++i) {
     const astent& e = st.astdsk[i];
     if (e.cyl == cyl && e.head == head && e.sec == sec) return uint16_t(i + 1);
@@ -104,29 +91,25 @@ uint16_t altdisk(const State& st, int16_t cyl, uint8_t head, uint8_t sec) {
   return 0;
 }
 
-uint16_t altblk(State& st, uint16_t k) {
+uint16_t altblk(AstState& st, uint16_t k) {
   if (k >= astn(st)) return 0;
   if (st.astalt[k] == 0) st.astalt[k] = altfree(st);
   return st.astalt[k];
 }
 
-void altcopy(State& st) {
+void altcopy(AstState& st, chs at) {
   if (!st.astvalid) return;
-  const int found = astindex(st);
+  const int found = astindex(st, at);
   if (found < 0 || st.astalt[size_t(found)] != 0) return;
   const uint16_t k = uint16_t(found);
-  const astent e = st.astab[k];
-  PosRegs regs(st);
   std::vector<uint8_t> buf(st.secsize);
-  atent(st, e, buf.data());
-  if (!readok(hdread(st))) return; // copied at the save if it reads then
+  if (!readok(hdread(st, atent(st.astab[k]), buf.data()))) return; // copied at the save if it reads then
   const uint16_t blk = altfree(st);
   if (blk == 0) return;
-  atblk(st, blk, buf.data());
-  if (hdwrite(st) == 0) st.astalt[k] = blk;
+  if (hdwrite(st, blk2chs(st, blk), buf.data()) == 0) st.astalt[k] = blk;
 }
 
-int altpublish(State& st) {
+int altpublish(AstState& st) {
   if (!st.astvalid || !unitrestore(st, 1)) return 0;
   const uint16_t n = astn(st);
   std::vector<uint16_t> moving;
@@ -143,21 +126,17 @@ int altpublish(State& st) {
     // may go round in a cycle.
     for (uint16_t k : moving) {
       const uint32_t to = k + 1u;
-      if (st.astalt[k])
-        atblk(st, st.astalt[k], buf.data());
-      else
-        atent(st, st.astab[k], buf.data()); // still in the sector itself
-      fetch(st, buf.data());
+      // Still in the sector itself while it has no block.
+      fetch(st, st.astalt[k] ? blk2chs(st, st.astalt[k]) : atent(st.astab[k]), buf.data());
       now.blk.push_back(uint16_t(to));
       now.data.insert(now.data.end(), buf.begin(), buf.end());
-      atblk(st, to, buf.data());
-      fetch(st, buf.data());
+      fetch(st, blk2chs(st, to), buf.data());
       before.blk.push_back(uint16_t(to));
       before.data.insert(before.data.end(), buf.begin(), buf.end());
     }
     // The record the kept copy belongs to; without it nothing may move.
-    if (!rdsec0(st, rec0.data())) {
-      hderror(st, 0);
+    if (uint16_t rc = 0; !rdsec0(st, rec0.data(), &rc)) {
+      hderror(st, rc, 0);
       return 0;
     }
     astbuild(st, rec1.data());
@@ -193,7 +172,7 @@ int altpublish(State& st) {
   return 1;
 }
 
-int altresume(State& st, uint8_t cnt) {
+int altresume(AstState& st, uint8_t cnt) {
   if (keepback(st) != 1) return -1;
   // Put back, or dropped because the record had landed after all: block 0
   // says which.
@@ -212,7 +191,7 @@ int altresume(State& st, uint8_t cnt) {
   return 1;
 }
 
-void altlost(State& st) {
+void altlost(AstState& st) {
   errf(st, "\aAST not valid until its alternates kept beside the disk are put back\n");
 }
 

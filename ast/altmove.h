@@ -10,37 +10,36 @@
 
 #include <cstdint>
 
-#include "base/state.h"
+#include "ast/state.h"
 
 namespace rz {
 
 // A block of the alternate area that neither the record on disk nor
 // another entry uses; 0 when there is none.
-uint16_t altfree(State& st);
+uint16_t altfree(AstState& st);
 // Where the driver reads a sector under the record on disk: its block
 // there, or 0 for the sector itself.
-uint16_t altdisk(const State& st, int16_t cyl, uint8_t head, uint8_t sec);
+uint16_t altdisk(const AstState& st, int16_t cyl, uint8_t head, uint8_t sec);
 // The block that a write through the table sends entry k's (from 0) data
 // to: its current block, or a free one that then becomes it; 0 when none
 // is free (the sector itself is written).
-uint16_t altblk(State& st, uint16_t k);
+uint16_t altblk(AstState& st, uint16_t k);
 // Called by a surface check right after it has listed and reported the
-// sector at the position registers: when the sector still reads (a
-// corrected read counts), its data goes to a free block, which becomes its
-// alternate. Gives back the position registers, curbuf and hderrno.
-void altcopy(State& st);
+// sector at: when the sector still reads (a corrected read counts), its
+// data goes to a free block, which becomes its alternate.
+void altcopy(AstState& st, chs at);
 // The save: puts every entry's data in its block of table order and writes
 // the record. 1 when the record is written; 0 with the disk and the table
 // as they were before (the failure has been reported); -1 when putting
 // the disk back failed too: the table is then not valid, and empty, until
 // altresume puts back the copy kept beside the disk.
-int altpublish(State& st);
+int altpublish(AstState& st);
 // After altpublish gave -1: puts back what was kept and tries the save
 // again with the table of cnt entries, as altpublish; -1 while the copy
 // still cannot be put back.
-int altresume(State& st, uint8_t cnt);
+int altresume(AstState& st, uint8_t cnt);
 // Says that the table stays not valid until the next start puts back the
 // alternates kept beside the disk.
-void altlost(State& st);
+void altlost(AstState& st);
 
 } // namespace rz

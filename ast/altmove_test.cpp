@@ -58,27 +58,9 @@ void listwith(AstRig& r, const std::vector<astent>& entries, int seed) {
   for (size_t i = 0; i < entries.size(); ++i) {
     Bytes d = pattern(seed + int(i));
     r.at(entries[i].cyl, entries[i].head, entries[i].sec);
-    r.st.curbuf = d.data();
-    ASSERT_EQ(wrsec(r.st), 0) << i;
+    ASSERT_EQ(wrsec(r.st, r.pos, d.data()), 0) << i;
   }
 }
-
-// What the caller had in hand before, and must find again after.
-struct Hand {
-  explicit Hand(AstRig& r) : r(r) {
-    r.st.curbuf = mine.data();
-    r.st.hderrno = 12; // the failure that made a surface check list it
-  }
-  void check(int16_t cyl, uint8_t head, uint8_t sec) const {
-    EXPECT_EQ(r.st.curcyl, cyl);
-    EXPECT_EQ(r.st.curhead, head);
-    EXPECT_EQ(r.st.cursec, sec);
-    EXPECT_EQ(r.st.curbuf, mine.data());
-    EXPECT_EQ(r.st.hderrno, 12);
-  }
-  AstRig& r;
-  Bytes mine = Bytes(512, 0x5A);
-};
 
 const std::vector<astent> kOld{{10, 1, 9}, {10, 2, 5}, {20, 0, 3}};
 
@@ -93,7 +75,7 @@ void listed_in_front(AstRig& r) {
   ASSERT_EQ(astwrite(r.st), 1);
   ASSERT_EQ(r.restart(), 1);
   r.at(3, 1, 1);
-  astadd(r.st);
+  astadd(r.st, r.pos);
 }
 
 // The alternate area, blocks 1 to 16 with one alternate track.
@@ -142,10 +124,8 @@ TEST(Altmove, ListingTouchesNoSectorAndTheSavePutsTheDataInTableOrder) {
     const Bytes area = altarea(r);
 
     r.at(c.add.cyl, c.add.head, c.add.sec);
-    Hand hand(r);
-    astadd(r.st);
+    astadd(r.st, r.pos);
     EXPECT_EQ(r.out(), badline(c.add) + "appended to AST\n");
-    hand.check(c.add.cyl, c.add.head, c.add.sec);
     std::vector<astent> after = kOld;
     after.push_back(c.add);
     EXPECT_EQ(r.table(), sorted(after));
@@ -170,11 +150,10 @@ TEST(Altmove, WritesThroughTheTableGoToEachEntrysCurrentBlock) {
   r.format(3, 1);
   listwith(r, kOld, 60);
   r.at(3, 1, 1); // in front of them all
-  astadd(r.st);
+  astadd(r.st, r.pos);
   r.at(3, 1, 1);
   const Bytes mine = pattern(9);
-  r.st.curbuf = const_cast<uint8_t*>(mine.data());
-  ASSERT_EQ(wrsec(r.st), 0);
+  ASSERT_EQ(wrsec(r.st, r.pos, const_cast<uint8_t*>(mine.data())), 0);
   EXPECT_EQ(read_block(r.img, 4), mine) << "the first block no saved entry uses";
   Bytes self;
   ASSERT_EQ(r.get(3, 1, 1, &self), 0);
@@ -182,8 +161,7 @@ TEST(Altmove, WritesThroughTheTableGoToEachEntrysCurrentBlock) {
   for (size_t i = 0; i < kOld.size(); ++i) EXPECT_EQ(read_block(r.img, int64_t(i) + 1), pattern(60 + int(i)));
   const Bytes newer = pattern(70);
   r.at(kOld[1].cyl, kOld[1].head, kOld[1].sec);
-  r.st.curbuf = const_cast<uint8_t*>(newer.data());
-  ASSERT_EQ(wrsec(r.st), 0);
+  ASSERT_EQ(wrsec(r.st, r.pos, const_cast<uint8_t*>(newer.data())), 0);
   EXPECT_EQ(read_block(r.img, 2), newer) << "a saved entry's data stays in its block until the save";
 
   EXPECT_EQ(astsave(r.st), 1);
@@ -209,15 +187,15 @@ TEST(Altmove, WritesThroughTheTableAreWhereTheDriverReadsThemNowAndAfterTheSave)
       {"taken off by a format",
        [&](AstRig& r) {
          r.at(s.cyl, s.head, 0);
-         astdeltrk(r.st);
+         astdeltrk(r.st, r.pos.cyl, r.pos.head);
        },
        false},
       {"taken off by a format, listed again",
        [&](AstRig& r) {
          r.at(s.cyl, s.head, 0);
-         astdeltrk(r.st);
+         astdeltrk(r.st, r.pos.cyl, r.pos.head);
          r.at(s.cyl, s.head, s.sec);
-         astadd(r.st);
+         astadd(r.st, r.pos);
        },
        true},
   };
@@ -233,8 +211,7 @@ TEST(Altmove, WritesThroughTheTableAreWhereTheDriverReadsThemNowAndAfterTheSave)
     c.story(r);
     const Bytes mine = pattern(5);
     r.at(s.cyl, s.head, s.sec);
-    r.st.curbuf = const_cast<uint8_t*>(mine.data());
-    ASSERT_EQ(wrsec(r.st), 0);
+    ASSERT_EQ(wrsec(r.st, r.pos, const_cast<uint8_t*>(mine.data())), 0);
     EXPECT_EQ(read_block(r.img, 2), mine) << "the record on disk sends the driver to block 2";
     r.st.astdirty = 0;
     ASSERT_EQ(astsave(r.st), 1);
@@ -256,20 +233,17 @@ TEST(Altmove, ANewEntryThatTakesNoWriteIsPublishedBeforeTheWriteCounts) {
   r.format(0, 0);
   listwith(r, {}, 0);
   r.at(3, 1, 1);
-  astadd(r.st);
+  astadd(r.st, r.pos);
   ASSERT_EQ(r.st.astdirty, 1);
   const Bytes mine = pattern(9);
   r.at(3, 1, 1);
-  r.st.curbuf = const_cast<uint8_t*>(mine.data());
-  ASSERT_EQ(wrsec(r.st), 0);
+  ASSERT_EQ(wrsec(r.st, r.pos, const_cast<uint8_t*>(mine.data())), 0);
   EXPECT_EQ(read_block(r.img, 1), mine);
   const Bytes rec = read_block(r.img, 0);
   EXPECT_EQ(rec[51], 1) << "block 0 lists it";
   EXPECT_EQ(std::vector<uint8_t>(rec.begin() + 52, rec.begin() + 56), (std::vector<uint8_t>{3, 0, 1, 1}));
   EXPECT_EQ(r.st.astdirty, 1) << "its track is still to be marked";
-  EXPECT_EQ(r.st.curbuf, mine.data());
-  EXPECT_EQ(r.st.curcyl, 3);
-  EXPECT_EQ(r.st.cursec, 1);
+  EXPECT_EQ(mine, pattern(9)) << "the caller's buffer comes back";
 }
 
 // A FORMAT drops a track's entries: nothing moves then; the save moves
@@ -293,10 +267,8 @@ TEST(Altmove, DroppingATracksEntriesMovesNothingUntilTheSave) {
     listwith(r, table, 20);
     const Bytes area = altarea(r);
     r.at(c.trk.cyl, c.trk.head, 6);
-    Hand hand(r);
-    astdeltrk(r.st);
+    astdeltrk(r.st, r.pos.cyl, r.pos.head);
     EXPECT_EQ(r.table(), c.left);
-    hand.check(c.trk.cyl, c.trk.head, 6);
     EXPECT_EQ(altarea(r), area);
     r.st.astdirty = 0; // no marking: the tracks are not formatted
     EXPECT_EQ(astsave(r.st), 1);
@@ -354,7 +326,7 @@ TEST(Altmove, AFailedUndoLeavesBlockZeroAndTheCopyForTheNextStart) {
   r.defect(0, 0, 2, DefectKind::write_fault);
   r.st.restored[0] = 0;
   r.at(3, 1, 1); // in front: every saved entry moves up one block
-  astadd(r.st);
+  astadd(r.st, r.pos);
   r.st.astdirty = 0;
   EXPECT_EQ(astsave(r.st), 0);
   EXPECT_NE(r.err().find("\aAST not valid until its alternates kept beside the disk are put back\n"),
@@ -435,7 +407,7 @@ TEST(Altmove, ARecordOutOfOrderOrDoubledKeepsEverySectorsDataThroughASave) {
     std::vector<astent> want = stored;
     if (append) {
       r.at(3, 1, 1);
-      astadd(r.st);
+      astadd(r.st, r.pos);
       want = {{3, 1, 1}, {10, 1, 9}, {10, 2, 5}, {20, 0, 3}};
       EXPECT_EQ(r.table(), want);
     }
@@ -470,7 +442,7 @@ TEST(Altmove, KilledAtEveryWriteOfTheSaveTheDiskAgreesWithItsRecord) {
     ASSERT_EQ(astwrite(r.st), 1);
     ASSERT_EQ(r.restart(), 1);
     r.at(add.cyl, add.head, add.sec);
-    astadd(r.st);
+    astadd(r.st, r.pos);
   };
   // A run to the end tells how many writes and formats the save makes.
   int total = 0;
@@ -535,7 +507,7 @@ TEST(Altmove, AnotherNameOfTheDiskFindsWhatWasKept) {
   r.defect(0, 0, 2, DefectKind::write_fault);
   r.st.restored[0] = 0;
   r.at(3, 1, 1);
-  astadd(r.st);
+  astadd(r.st, r.pos);
   r.st.astdirty = 0;
   EXPECT_EQ(astsave(r.st), 0);
   ASSERT_TRUE(kept_copy(r.img));
@@ -590,7 +562,7 @@ TEST(Altmove, AKeptFileThatCannotBeTrustedIsReportedAndLeftAlone) {
     EXPECT_EQ(altarea(r), area);
 
     r.at(3, 1, 1);
-    astadd(r.st); // in front: every saved entry moves
+    astadd(r.st, r.pos); // in front: every saved entry moves
     r.st.astdirty = 0;
     EXPECT_EQ(astsave(r.st), 1) << r.err();
     EXPECT_EQ(altof(r, {3, 1, 1}), pattern(7));

@@ -15,50 +15,48 @@
 
 namespace rz {
 
-uint32_t altlim(State& st) {
+uint32_t altlim(AstState& st) {
   // Counted in 32 bits: a large alternate area must not wrap round to a
   // small limit. Without an alternate track nothing may be listed.
   int32_t l = int32_t(st.maxsec + 1) * st.curdrv->alttrks - 1;
   return l > 0 ? uint32_t(l) : 0;
 }
 
-uint16_t astlim(State& st) {
+uint16_t astlim(AstState& st) {
   uint32_t a = std::min<uint32_t>(altlim(st), kAstRecMax);
   return uint16_t(std::min<size_t>(a, st.astab.size()));
 }
 
-uint16_t astn(const State& st) { return uint16_t(std::min<size_t>(st.astcnt, st.astab.size())); }
+uint16_t astn(const AstState& st) { return uint16_t(std::min<size_t>(st.astcnt, st.astab.size())); }
 
-static bool iscur(const State& st, const astent& e) {
-  return e.cyl == st.curcyl && e.head == st.curhead && e.sec == st.cursec;
-}
+static bool isat(const astent& e, chs at) { return e.cyl == at.cyl && e.head == at.head && e.sec == at.sec; }
 
-// An entry as one word, for walks that compare whole entries.
+// An entry as one word, for the walks that compare whole entries.
 static uint32_t entkey(int16_t cyl, uint8_t head, uint8_t sec) {
   return uint32_t(uint16_t(cyl)) | uint32_t(head) << 16 | uint32_t(sec) << 24;
 }
 
-int astindex(const State& st) {
+int astindex(const AstState& st, chs at) {
   // Without a branch a step: a surface check looks a sector up for every
   // sector that fails, thousands of times on a bad disk.
-  const uint32_t want = entkey(st.curcyl, st.curhead, st.cursec);
+  const uint32_t want = entkey(at.cyl, at.head, at.sec);
   const astent* t = st.astab.data();
-  int at = -1;
-  for (int i = astn(st) - 1; i >= 0; --i) at = entkey(t[i].cyl, t[i].head, t[i].sec) == want ? i : at;
-  return at;
+  int found = -1;
+  for (int i = astn(st) - 1; i >= 0; --i) found = entkey(t[i].cyl, t[i].head, t[i].sec) == want ? i : found;
+  return found;
 }
 
-int astfind(State& st) { return astindex(st) >= 0 ? 1 : 0; }
+int astfind(AstState& st, chs at) { return astindex(st, at) >= 0 ? 1 : 0; }
 
-int astsys(State& st) {
-  uint32_t b = chs2blk(st, uint16_t(st.curcyl), st.curhead, st.cursec);
+int astsys(AstState& st, chs at) {
+  uint32_t b = chs2blk(st, uint16_t(at.cyl), at.head, at.sec);
   return b > altlim(st) ? 1 : 0;
 }
 
-void astadd(State& st) {
+void astadd(AstState& st, chs at) {
   chkbrk(st);
-  if (st.astvalid && astfind(st)) return;
-  outf(st, "\nBad sector at Cyl %d, Head %d, Sector %d: ", st.curcyl, st.curhead, st.cursec);
+  if (st.astvalid && astfind(st, at)) return;
+  outf(st, "\nBad sector at Cyl %d, Head %d, Sector %d: ", at.cyl, at.head, at.sec);
   if (!st.astvalid) {
     errf(st, "\aAST invalid, can't append to AST\n");
     return;
@@ -69,15 +67,15 @@ void astadd(State& st) {
     errf(st, "\aAST overflow, can't append to AST\n");
     return;
   }
-  if (!astsys(st)) {
+  if (!astsys(st, at)) {
     errf(st, "\asystem sector, can't append to AST\n");
     return;
   }
   // Its data stays where the driver reads it under the record on disk:
   // the sector itself, or the block that record still gives it after a
   // FORMAT took it off the table; see altmove.h.
-  st.astab[st.astcnt] = astent{st.curcyl, st.curhead, st.cursec};
-  st.astalt[st.astcnt] = altdisk(st, st.curcyl, st.curhead, st.cursec);
+  st.astab[st.astcnt] = astent{at.cyl, at.head, at.sec};
+  st.astalt[st.astcnt] = altdisk(st, at.cyl, at.head, at.sec);
   ++st.astcnt;
   if (st.astcnt > 1) astsort(st);
   st.astdirty = 1;
@@ -92,7 +90,7 @@ int16_t astcmp(const astent& a, const astent& b) {
   return int16_t(a.sec - b.sec);
 }
 
-void astsort(State& st) {
+void astsort(AstState& st) {
   // Each entry takes its data's block along. Stable, so that of a sector
   // listed twice (a record read from disk may hold one so) the entry that
   // came first, whose block the driver reads, stays first; the other copy
@@ -111,14 +109,14 @@ void astsort(State& st) {
   st.astcnt = uint8_t(v.size());
 }
 
-void astdeltrk(State& st) {
+void astdeltrk(AstState& st, int16_t cyl, uint8_t head) {
   // The track's entries go wherever they stand: a table read from disk
   // need not hold them together.
   const uint16_t n = astn(st);
   uint16_t to = 0;
   for (uint16_t from = 0; from < n; ++from) {
     const astent& e = st.astab[from];
-    if (e.cyl == st.curcyl && e.head == st.curhead) continue;
+    if (e.cyl == cyl && e.head == head) continue;
     // Moving an entry down changes its place in the table, not where its
     // data is; the table must be written (and its tracks marked) again.
     if (to != from) {
@@ -133,16 +131,15 @@ void astdeltrk(State& st) {
 
 namespace {
 
-uint16_t wrat(State& st, uint32_t blk) {
-  if (blk) blk2chs(st, blk, &st.curcyl, &st.curhead, &st.cursec);
-  return hdwrite(st);
+// Block blk of the alternate area, or sector at itself for 0.
+uint16_t wrat(AstState& st, uint32_t blk, chs at, const uint8_t* buf) {
+  return hdwrite(st, blk ? blk2chs(st, blk) : at, buf);
 }
 
 // The table in memory written as the record now, without marking (which
 // stays due): the driver then reads a newly listed sector from its
 // alternate. INIT's buffer is secbuf, which the record is built in.
-int publish(State& st) {
-  uint8_t* const mine = st.curbuf;
+int publish(AstState& st, uint8_t* mine) {
   const std::vector<uint8_t> buf(mine, mine + st.secsize);
   const uint16_t dirty = st.astdirty;
   const int rc = altpublish(st);
@@ -150,42 +147,28 @@ int publish(State& st) {
   const int ok = rc == 1;
   st.astdirty = dirty;
   std::copy(buf.begin(), buf.end(), mine);
-  st.curbuf = mine;
   return ok;
 }
 
 } // namespace
 
-uint16_t wrsec(State& st) {
-  const int16_t cyl = st.curcyl;
-  const uint8_t head = st.curhead, sec = st.cursec;
-  auto back = [&] {
-    st.curcyl = cyl;
-    st.curhead = head;
-    st.cursec = sec;
-  };
+uint16_t wrsec(AstState& st, chs at, uint8_t* buf) {
   // The data must be where the driver reads it under the record on disk
   // (`now`) and where the save takes it from for the table in memory
   // (`next`); they differ for a sector listed or unlisted since the last
   // save. 0 stands for the sector itself.
   uint16_t next = 0, k = 0;
-  while (k < astn(st) && !iscur(st, st.astab[k])) ++k;
+  while (k < astn(st) && !isat(st.astab[k], at)) ++k;
   if (k < astn(st)) next = altblk(st, k);
-  const uint16_t now = altdisk(st, cyl, head, sec);
-  uint16_t rc = wrat(st, next);
-  back();
+  const uint16_t now = altdisk(st, at.cyl, at.head, at.sec);
+  uint16_t rc = wrat(st, next, at, buf);
   if (rc == 0 && now != next) {
-    rc = wrat(st, now);
-    back();
+    rc = wrat(st, now, at, buf);
     // A newly listed sector that no longer takes a write: the record
     // must name its alternate before the write counts as done.
-    if (rc && now == 0 && next != 0 && publish(st)) rc = 0;
-    back();
+    if (rc && now == 0 && next != 0 && publish(st, buf)) rc = 0;
   }
-  if (rc) {
-    st.hderrno = rc; // the report is of this write, not of the publishing
-    hderror(st, 0);
-  }
+  if (rc) hderror(st, rc, 0); // the report is of this write, not of the publishing
   return rc;
 }
 

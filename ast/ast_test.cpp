@@ -23,7 +23,7 @@ TEST(Astadd, AppendsInSortedOrder) {
   r.list({});
   for (astent e : {astent{10, 2, 5}, astent{3, 1, 1}, astent{10, 1, 9}}) {
     r.at(e.cyl, e.head, e.sec);
-    astadd(r.st);
+    astadd(r.st, r.pos);
     EXPECT_EQ(r.out(), badline(e.cyl, e.head, e.sec) + "appended to AST\n");
   }
   EXPECT_EQ(r.table(), (std::vector<astent>{{3, 1, 1}, {10, 1, 9}, {10, 2, 5}}));
@@ -69,7 +69,7 @@ TEST(Astadd, RefusalsInTheirOrderOfChecks) {
     r.st.astvalid = c.valid;
     r.st.astdirty = 0;
     r.at(c.add.cyl, c.add.head, c.add.sec);
-    astadd(r.st);
+    astadd(r.st, r.pos);
     EXPECT_EQ(r.out(), c.out);
     EXPECT_EQ(r.err(), c.err);
     EXPECT_EQ(r.table(), c.before);
@@ -82,7 +82,7 @@ TEST(Astadd, RecordLimitHoldsWhateverRoomTheTableHas) {
   r.st.astab.resize(118); // room for every alternate of L = 118
   r.list(many(115));
   r.at(40, 1, 1);
-  astadd(r.st);
+  astadd(r.st, r.pos);
   EXPECT_EQ(r.err(), "\aAST overflow, can't append to AST\n");
   EXPECT_EQ(r.st.astcnt, 115);
 }
@@ -96,7 +96,7 @@ TEST(Astadd, FirstSectorsPastTheAlternateAreaAreTaken) {
     AstRig r(c.alttrks);
     r.list(many(c.alttrks == 7 ? 114 : 0));
     r.at(c.add.cyl, c.add.head, c.add.sec);
-    astadd(r.st);
+    astadd(r.st, r.pos);
     EXPECT_EQ(r.out(), badline(c.add.cyl, c.add.head, c.add.sec) + "appended to AST\n");
     EXPECT_EQ(r.err(), "");
   }
@@ -131,9 +131,7 @@ TEST(Astdeltrk, DropsOneTracksEntries) {
     std::copy(c.table.begin(), c.table.end(), st.astab.begin());
     st.astcnt = uint8_t(c.table.size());
     for (uint16_t k = 0; k < st.astcnt; ++k) st.astalt[k] = uint16_t(k + 1);
-    st.curcyl = c.trk.cyl;
-    st.curhead = c.trk.head;
-    astdeltrk(st);
+    astdeltrk(st, c.trk.cyl, c.trk.head);
     EXPECT_EQ(std::vector<astent>(st.astab.begin(), st.astab.begin() + st.astcnt), c.after);
     EXPECT_EQ(st.astdirty, c.dirty);
     // Each entry left takes the block that holds its data along.
@@ -151,7 +149,7 @@ TEST(Astsort, AnUnsortedTableKeepsEachEntrysDataAndTheFirstOfADoubledSector) {
   AstRig r(2);
   r.list({{20, 1, 4}, {10, 2, 5}, {20, 1, 4}, {3, 1, 1}});
   r.at(10, 2, 6);
-  astadd(r.st);
+  astadd(r.st, r.pos);
   EXPECT_EQ(r.out(), badline(10, 2, 6) + "appended to AST\n");
   EXPECT_EQ(r.table(), (std::vector<astent>{{3, 1, 1}, {10, 2, 5}, {10, 2, 6}, {20, 1, 4}}));
   EXPECT_EQ(std::vector<uint16_t>(r.st.astalt, r.st.astalt + 4), (std::vector<uint16_t>{4, 2, 0, 1}));
@@ -176,14 +174,8 @@ TEST(Wrsec, ListedSectorGoesToItsAlternate) {
     r.list({{3, 1, 1}, {5, 0, 2}, {5, 0, 9}, {7, 2, 3}});
     std::vector<uint8_t> data = pattern(9);
     r.at(c.sec.cyl, c.sec.head, c.sec.sec);
-    r.st.curbuf = data.data();
-    EXPECT_EQ(wrsec(r.st), 0);
+    EXPECT_EQ(wrsec(r.st, r.pos, data.data()), 0);
     EXPECT_EQ(read_block(r.img, c.block), data);
-    // The caller's stepping goes on from the sector it asked for.
-    EXPECT_EQ(r.st.curcyl, c.sec.cyl);
-    EXPECT_EQ(r.st.curhead, c.sec.head);
-    EXPECT_EQ(r.st.cursec, c.sec.sec);
-    EXPECT_EQ(r.st.curbuf, data.data());
     int64_t home = chs2blk(r.st, c.sec.cyl, c.sec.head, c.sec.sec);
     if (c.block != home) {
       EXPECT_EQ(read_block(r.img, home), std::vector<uint8_t>(512, 0xE5));
@@ -191,18 +183,14 @@ TEST(Wrsec, ListedSectorGoesToItsAlternate) {
   }
 }
 
-TEST(Wrsec, FailureIsReportedAndRegistersComeBack) {
+TEST(Wrsec, FailureIsReported) {
   AstRig r;
   r.format(0, 0); // the alternate is fine, the track itself is not formatted
   r.list({{8, 3, 2}});
   std::vector<uint8_t> data = pattern(1);
   r.at(8, 3, 3);
-  r.st.curbuf = data.data();
-  EXPECT_EQ(wrsec(r.st), 11);
+  EXPECT_EQ(wrsec(r.st, r.pos, data.data()), 11);
   EXPECT_EQ(r.err().rfind("\aRecord not found error\nhpdat\thperr", 0), 0u);
-  EXPECT_EQ(r.st.curcyl, 8);
-  EXPECT_EQ(r.st.curhead, 3);
-  EXPECT_EQ(r.st.cursec, 3);
 }
 
 } // namespace

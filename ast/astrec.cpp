@@ -1,10 +1,7 @@
 // Reading and writing the AST record in block 0.
 #include "ast/astrec.h"
 
-#include "platform/le.h"
-
 #include <algorithm>
-#include <cstring>
 
 #include "ast/ast.h"
 #include "ast/keep.h"
@@ -15,55 +12,40 @@
 
 namespace rz {
 
-namespace {
-
-void atblk0(State& st, uint8_t* buf) {
-  st.curcyl = 0;
-  st.curhead = 0;
-  st.cursec = 0;
-  st.curbuf = buf;
-}
-
-} // namespace
-
-void astbuild(State& st, uint8_t* rec) {
+void astbuild(AstState& st, uint8_t* rec) {
   const drvdef& d = *st.curdrv;
-  std::memset(rec, 0, st.secsize);
-  w16l(rec + kRecMagic, kAstMagic);
-  w16l(rec + kRecMaxcyl, uint16_t(d.maxcyl));
-  rec[kRecMaxhead] = uint8_t(d.maxhead);
-  rec[kRecMaxsec] = st.maxsec;
-  rec[kRecMaxlun] = uint8_t(d.maxlun);
+  AstRecord r;
+  r.maxcyl = uint16_t(d.maxcyl);
+  r.maxhead = uint8_t(d.maxhead);
+  r.maxsec = st.maxsec;
+  r.maxlun = uint8_t(d.maxlun);
   // A cylinder past 1020 saturates: 256 would wrap round to "from cylinder 0".
-  rec[kRecWpc] = uint8_t(std::clamp(d.wpccyl / 4, 0, 255));
-  rec[kRecStep] = uint8_t(d.steprate);
-  w16l(rec + kRecLz, uint16_t(d.lzcyl));
+  r.wpc4 = uint8_t(std::clamp(d.wpccyl / 4, 0, 255));
+  r.steprate = uint8_t(d.steprate);
+  r.lzcyl = uint16_t(d.lzcyl);
   for (int16_t n = 0; n <= d.maxlun && n < kRecUnitSlots; ++n) {
     const ludef* u = gldp(st, st.curdrv, n);
-    uint16_t off = uint16_t(kRecUnits + kRecUnitSize * n);
-    w16l(rec + off, uint16_t(u->scyl));
-    rec[off + 2] = u->shead;
-    w16l(rec + uint16_t(off + 3), u->ntrks);
+    r.units[n] = {uint16_t(u->scyl), u->shead, u->ntrks};
   }
   uint16_t cnt = std::min<uint16_t>(astn(st), kAstRecMax);
-  rec[kRecCount] = uint8_t(cnt);
+  r.count = uint8_t(cnt);
   for (uint16_t k = 0; k < cnt; ++k) {
-    uint16_t off = uint16_t(kRecEntries + kRecEntrySize * k);
-    w16l(rec + off, uint16_t(st.astab[k].cyl));
-    rec[off + 2] = st.astab[k].head;
-    rec[off + 3] = st.astab[k].sec;
+    const astent& e = st.astab[k];
+    r.entries.push_back({uint16_t(e.cyl), e.head, e.sec});
   }
+  encode_ast_record(r, rec, st.secsize);
 }
 
-int astparse(State& st, const uint8_t* rec) {
+int astparse(AstState& st, const uint8_t* rec) {
   // While the table is not valid it is empty: nothing of an earlier unit
   // or cartridge, and nothing taken before a bad entry, stays behind.
   st.astvalid = 0;
   st.astcnt = 0;
   st.astdisk = 0;
   st.astrefused = astrefusal{};
-  if (r16l(rec + kRecMagic) != kAstMagic) return 0;
-  uint8_t cnt = rec[kRecCount];
+  AstRecord r;
+  if (!decode_ast_record(rec, &r)) return 0;
+  uint8_t cnt = r.count;
   // More than A entries would also run past the one sector.
   if (cnt > astlim(st)) return 0;
   const drvdef& d = *st.curdrv;
@@ -71,14 +53,10 @@ int astparse(State& st, const uint8_t* rec) {
   // sector listed twice: entry k's alternate is block k + 1 all the same,
   // and the driver reads a doubled sector from its first entry's.
   for (uint16_t k = 0; k < cnt; ++k) {
-    uint16_t off = uint16_t(kRecEntries + kRecEntrySize * k);
-    st.curcyl = int16_t(r16l(rec + off));
-    st.curhead = rec[off + 2];
-    st.cursec = rec[off + 3];
-    astent e{st.curcyl, st.curhead, st.cursec};
+    const astent e{int16_t(r.entries[k].cyl), r.entries[k].head, r.entries[k].sec};
     // Marking an entry off the drive's geometry would flag another sector.
     const bool off_drive = e.cyl < 0 || e.cyl > d.maxcyl || e.head > d.maxhead || e.sec > st.maxsec;
-    if (off_drive || !astsys(st)) {
+    if (off_drive || !astsys(st, chs{e.cyl, e.head, e.sec})) {
       st.astrefused = astrefusal{uint8_t(k + 1), !off_drive, e};
       return 0;
     }
@@ -92,13 +70,14 @@ int astparse(State& st, const uint8_t* rec) {
   return 1;
 }
 
-int rdsec0(State& st, uint8_t* buf) {
-  if (!unitrestore(st, 0)) return 0;
-  atblk0(st, buf);
-  return hdread(st) == 0 ? 1 : 0;
+int rdsec0(AstState& st, uint8_t* buf, uint16_t* hderrno) {
+  if (!unitrestore(st, 0, hderrno)) return 0;
+  const uint16_t rc = hdread(st, chs{}, buf);
+  if (hderrno) *hderrno = rc;
+  return rc == 0 ? 1 : 0;
 }
 
-int astread(State& st) {
+int astread(AstState& st) {
   st.astvalid = 0;
   st.astcnt = 0;
   st.astdisk = 0;
@@ -115,13 +94,12 @@ int astread(State& st) {
   return 1;
 }
 
-int astwrite(State& st) {
+int astwrite(AstState& st) {
   if (!unitrestore(st, 1)) return 0;
   astbuild(st, st.secbuf.data());
   // Block 0 is a system sector: written in place, never redirected.
-  atblk0(st, st.secbuf.data());
-  if (hdwrite(st)) {
-    hderror(st, 0);
+  if (const uint16_t rc = hdwrite(st, chs{}, st.secbuf.data())) {
+    hderror(st, rc, 0);
     return 0;
   }
   st.astdirty = 0;

@@ -22,7 +22,7 @@
 #include "ast/ast.h"
 #include "ast/astrec.h"
 #include "config/model.h"
-#include "base/state.h"
+#include "commands/state.h"
 #include "fuzz/capture.h"
 #include "fuzz/memfs.h"
 #include "platform/console.h"
@@ -213,15 +213,14 @@ void operate(State& st, const Unit& u, const Tail& t) {
   const uint32_t heads = uint32_t(u.d.maxhead + 1);
   for (size_t i = 5; i + 4 <= t.n && i < 5 + 4 * 64; i += 4) {
     const uint8_t op = t.at(i);
-    st.curcyl = int16_t(t.at16(i + 1) % (uint32_t(u.d.maxcyl) + 1));
-    st.curhead = uint8_t(t.at(i + 3) % heads);
-    st.cursec = uint8_t((t.at(i + 3) / heads) % 17);
-    const astent here{st.curcyl, st.curhead, st.cursec};
+    const chs at{int16_t(t.at16(i + 1) % (uint32_t(u.d.maxcyl) + 1)), uint8_t(t.at(i + 3) % heads),
+                 uint8_t((t.at(i + 3) / heads) % 17)};
+    const astent here{at.cyl, at.head, at.sec};
     std::vector<astent> was = table(st);
     const bool there = listed(was, here);
-    check(astfind(st) == (there ? 1 : 0), "astfind disagrees with the table", show(here));
+    check(astfind(st, at) == (there ? 1 : 0), "astfind disagrees with the table", show(here));
     if (op & 1) {
-      astadd(st);
+      astadd(st, at);
       std::vector<astent> now = table(st);
       const bool fits = !there && was.size() < u.a && blk(u.d, here) > u.lim;
       check(now.size() == (fits ? distinct(was) + 1 : was.size()), "astadd kept or dropped the wrong entries",
@@ -230,7 +229,7 @@ void operate(State& st, const Unit& u, const Tail& t) {
       sorted = sorted || fits;
       checktable(st, u, "astadd", sorted);
     } else {
-      astdeltrk(st);
+      astdeltrk(st, at.cyl, at.head);
       size_t left = 0;
       for (const astent& e : was) left += (e.cyl == here.cyl && e.head == here.head) ? 0 : 1;
       check(st.astcnt == left, "astdeltrk removed the wrong entries", show(here));

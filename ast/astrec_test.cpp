@@ -167,7 +167,7 @@ TEST(Astread, AcceptsOrRejectsLeavingNothingBehind) {
     EXPECT_EQ(r.out() + r.err(), ""); // rejected silently
     if (!c.result) {
       r.at(20, 1, 4);
-      EXPECT_EQ(astfind(r.st), 0);
+      EXPECT_EQ(astfind(r.st, r.pos), 0);
     }
   }
 }
@@ -181,8 +181,7 @@ TEST(Astread, RejectedTableRedirectsNothing) {
   EXPECT_EQ(astread(r.st), 0);
   std::vector<uint8_t> data = pattern(4);
   r.at(20, 1, 4);
-  r.st.curbuf = data.data();
-  EXPECT_EQ(wrsec(r.st), 0);
+  EXPECT_EQ(wrsec(r.st, r.pos, data.data()), 0);
   EXPECT_EQ(read_block(r.img, (20 * 4 + 1) * 17 + 4), data);
   EXPECT_EQ(read_block(r.img, 1), std::vector<uint8_t>(512, 0xE5));
 }

@@ -25,13 +25,13 @@ struct Turn {
   int known = 0;
 };
 
-int trklen(const State& st) { return st.maxsec + 1 < kIlvMax ? st.maxsec + 1 : kIlvMax; }
+int trklen(const AstState& st) { return st.maxsec + 1 < kIlvMax ? st.maxsec + 1 : kIlvMax; }
 
-Turn readturn(State& st) {
+Turn readturn(AstState& st, chs at) {
   Turn t;
   t.n = trklen(st);
   int16_t ids[kTurns * kIlvMax];
-  rdids(st, ids, kTurns * t.n);
+  rdids(st, at, ids, kTurns * t.n);
   constexpr int16_t kUnset = -1, kClash = -2;
   for (int k = 0; k < t.n; ++k) t.sec[k] = kUnset;
   for (int k = 0; k < kTurns * t.n; ++k) {
@@ -63,22 +63,19 @@ bool fits(const Turn& t, int16_t f) {
   return true;
 }
 
-bool listed(State& st, int16_t s) {
-  st.cursec = uint8_t(s);
-  return astfind(st) != 0;
-}
+bool listed(AstState& st, chs at, int16_t s) { return astfind(st, chs{at.cyl, at.head, uint8_t(s)}) != 0; }
 
 // The factor from the distances of the pairs (0, 1) to (maxsec - 2,
 // maxsec - 1): the IDs passing from one to the next, counting the latter.
 // Pairs with a listed or unread sector are passed over.
-int16_t byruns(State& st, const Turn& t) {
+int16_t byruns(AstState& st, chs at, const Turn& t) {
   int slot[kIlvMax];
   for (int s = 0; s < t.n; ++s) slot[s] = -1;
   for (int k = 0; k < t.n; ++k)
     if (t.sec[k] >= 0) slot[t.sec[k]] = slot[t.sec[k]] == -1 ? k : -2; // a sector twice is no use
   ilvrun run;
   for (int16_t i = 0; i + 1 < st.maxsec && i + 1 < t.n; ++i) {
-    if (listed(st, i) || listed(st, i + 1)) continue;
+    if (listed(st, at, i) || listed(st, at, i + 1)) continue;
     if (slot[i] < 0 || slot[i + 1] < 0) continue;
     const int16_t d = int16_t((slot[i + 1] - slot[i] + t.n) % t.n);
     if (run.take(d)) return d;
@@ -88,8 +85,8 @@ int16_t byruns(State& st, const Turn& t) {
 
 } // namespace
 
-int16_t ilvmeas(State& st) {
-  const Turn t = readturn(st);
+int16_t ilvmeas(AstState& st, chs at) {
+  const Turn t = readturn(st, at);
   // Nothing on the track to measure: it gets the interleave FORMAT gives.
   if (t.known == 0) return st.skew;
   int16_t found = -1;
@@ -105,7 +102,7 @@ int16_t ilvmeas(State& st) {
   // Too few IDs to tell the factors apart (one alone fits them all): the
   // one FORMAT lays down is the likeliest.
   if (nfit > 1 && skewfits) return st.skew;
-  return byruns(st, t);
+  return byruns(st, at, t);
 }
 
 } // namespace rz

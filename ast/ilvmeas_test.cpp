@@ -22,12 +22,9 @@ bool has(const std::vector<uint8_t>& v, uint8_t s) { return std::find(v.begin(),
 // other sector its own data.
 void prepare(AstRig& r, int16_t cyl, uint8_t head, int16_t f, const std::vector<uint8_t>& flagged = {}) {
   mkilv(r.st, f);
-  for (uint8_t s : flagged) {
-    r.st.cursec = s;
-    ilvslot(r.st)->flag = 0x80;
-  }
+  for (uint8_t s : flagged) ilvslot(r.st, s)->flag = 0x80;
   r.at(cyl, head, 0);
-  ASSERT_EQ(hdfmttrk(r.st), 0);
+  ASSERT_EQ(hdfmttrk(r.st, r.pos.cyl, r.pos.head, r.st.ilvtab), 0);
   for (uint8_t s = 0; s < 17; ++s) {
     if (has(flagged, s)) continue;
     ASSERT_EQ(r.put(cyl, head, s, pattern(seed(cyl, head, s))), 0);
@@ -73,7 +70,7 @@ void listtrk(AstRig& r, int16_t cyl, uint8_t head, const std::vector<uint8_t>& s
 void mark_and_check(AstRig& r, int16_t cyl, uint8_t head, int16_t f, const std::vector<uint8_t>& listed) {
   mkilv(r.st, f);
   r.at(cyl, head, 0);
-  ASSERT_EQ(marktrk(r.st), 1) << r.err();
+  ASSERT_EQ(marktrk(r.st, r.pos.cyl, r.pos.head), 1) << r.err();
   const Layout l = ilvlayout(f);
   const TrackFormat t = r.track(cyl, head);
   for (int k = 0; k < 17; ++k) {
@@ -110,7 +107,7 @@ TEST(Ilvmeas, NoIdSectorAtEveryPositionWithEveryInterleave) {
     const Layout l = ilvlayout(k.f);
     for (int slot = 0; slot < 17; ++slot) {
       r.heads_at(k.cyl, k.head, l, slot);
-      EXPECT_EQ(ilvmeas(r.st), k.f) << "heads before slot " << slot;
+      EXPECT_EQ(ilvmeas(r.st, r.pos), k.f) << "heads before slot " << slot;
     }
     mark_and_check(r, k.cyl, k.head, k.f, {k.sec});
   }
@@ -137,7 +134,7 @@ TEST(Ilvmeas, SeveralNoIdSectors) {
     for (uint8_t s : secs) r.defect(cyl, 1, s, DefectKind::no_id);
     listtrk(r, cyl, 1, secs);
     r.heads_at(cyl, 1, l, c.slots[0]);
-    EXPECT_EQ(ilvmeas(r.st), c.f);
+    EXPECT_EQ(ilvmeas(r.st, r.pos), c.f);
     mark_and_check(r, cyl, 1, c.f, secs);
     ++cyl;
   }
@@ -175,7 +172,7 @@ TEST(Ilvmeas, FewOrNoReadableIds) {
     listtrk(r, 30, 2, lost);
     std::vector<uint8_t> buf;
     r.get(30, 2, 0, &buf); // brings the heads to the cylinder
-    EXPECT_EQ(ilvmeas(r.st), c.want);
+    EXPECT_EQ(ilvmeas(r.st, r.pos), c.want);
   }
 }
 
@@ -196,7 +193,7 @@ TEST(Ilvmeas, AnIdMissedInOneTurnIsReadInTheOther) {
   std::vector<uint8_t> buf;
   r.get(30, 2, l[2], &buf);
   MissBus bus(r.st, l[11]);
-  EXPECT_EQ(ilvmeas(r.st), 5);
+  EXPECT_EQ(ilvmeas(r.st, r.pos), 5);
 }
 
 TEST(Ilvmeas, ListedSectorsStillShowTheirIds) {
@@ -223,7 +220,7 @@ TEST(Ilvmeas, ListedSectorsStillShowTheirIds) {
     for (uint8_t s : c.listed) r.defect(40, 0, s, DefectKind::uncorrectable);
     listtrk(r, 40, 0, c.listed);
     r.heads_at(40, 0, c.layout, 5);
-    EXPECT_EQ(ilvmeas(r.st), c.want);
+    EXPECT_EQ(ilvmeas(r.st, r.pos), c.want);
     if (c.want > 0) mark_and_check(r, 40, 0, c.want, c.listed);
   }
 }
@@ -252,7 +249,7 @@ TEST(Ilvmeas, BadFlaggedIdsCount) {
     std::sort(listed.begin(), listed.end());
     listtrk(r, cyl, 3, listed);
     r.heads_at(cyl, 3, l, 8);
-    EXPECT_EQ(ilvmeas(r.st), c.f);
+    EXPECT_EQ(ilvmeas(r.st, r.pos), c.f);
     mark_and_check(r, cyl, 3, c.f, listed);
     ++cyl;
   }

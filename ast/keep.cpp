@@ -2,18 +2,16 @@
 // and putting it back after an interruption.
 #include "ast/keep.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "ast/ast.h"
 #include "ast/astrec.h"
-#include "ast/posregs.h"
 #include "config/model.h"
 #include "hdc/driveops.h"
 #include "hdc/taskfile.h"
+#include "formats/keep_record.h"
 #include "platform/keep_store.h"
 #include "platform/le.h"
 #include "base/conutil.h"
@@ -23,42 +21,12 @@ namespace rz {
 
 namespace {
 
-enum : uint8_t { kKeptAlts = 1, kKeptTrack = 2 };
-enum : size_t { kHead = 12, kSecLen = 512 };
-constexpr uint8_t kVersion = 1;
-
-uint32_t crc(const uint8_t* p, size_t n) { return uint32_t(::crc32(::crc32(0, nullptr, 0), p, uInt(n))); }
-
-std::vector<uint8_t> frame(uint8_t what, uint16_t n, size_t body) {
-  std::vector<uint8_t> b(kHead + body, 0);
-  std::memcpy(b.data(), "RZKP", 4);
-  b[4] = what;
-  b[5] = kVersion;
-  w16l(b.data() + 6, n);
-  return b;
-}
-
-void seal(std::vector<uint8_t>& b) { w32l(b.data() + 8, crc(b.data() + kHead, b.size() - kHead)); }
-
-// A kept file as written: its kind, or 0 when it is not one.
-uint8_t kind(const std::vector<uint8_t>& b) {
-  if (b.size() < kHead || std::memcmp(b.data(), "RZKP", 4) != 0 || b[5] != kVersion) return 0;
-  if (r32l(b.data() + 8) != crc(b.data() + kHead, b.size() - kHead)) return 0;
-  const size_t n = r16l(b.data() + 6);
-  if (b[4] == kKeptAlts && b.size() == kHead + 2 * kSecLen + n * (4 + kSecLen)) return kKeptAlts;
-  if (b[4] == kKeptTrack && b.size() == kHead + 4 + kSecLen + n * (2 + kSecLen)) return kKeptTrack;
-  return 0;
-}
-
-void atblk(State& st, uint32_t blk, uint8_t* buf) {
-  blk2chs(st, blk, &st.curcyl, &st.curhead, &st.cursec);
-  st.curbuf = buf;
-}
+constexpr size_t kSecLen = kKeepSector;
 
 // A kept copy that does not belong to the disk as it is now: never put
 // back, moved where it can be looked at. 1 when nothing is kept any
 // longer.
-int setaside(State& st, const char* what) {
+int setaside(AstState& st, const char* what) {
   std::string where;
   if (std::string why = st.keep->aside(st.curunit, &where); !why.empty()) {
     errf(st, "\aCan't set aside the copy kept beside the disk of unit %d: %s\n", int(st.curunit), why.c_str());
@@ -70,7 +38,7 @@ int setaside(State& st, const char* what) {
 
 bool isrec(const uint8_t* rec) { return r16l(rec) == kAstMagic; }
 
-int store(State& st, const std::vector<uint8_t>& b) {
+int store(AstState& st, const std::vector<uint8_t>& b) {
   if (std::string why = st.keep->put(st.curunit, b); !why.empty()) {
     errf(st, "\aCan't keep a copy beside the disk: %s\n", why.c_str());
     return 0;
@@ -80,26 +48,17 @@ int store(State& st, const std::vector<uint8_t>& b) {
 
 // Nothing else is kept for the disk: what an earlier change left is put
 // back first, for only one thing can be kept at a time.
-int vacant(State& st) {
-  // The caller goes on with its own track and format table.
-  int ok = 0;
-  {
-    PosRegs regs(st);
-    ilvent tab[kIlvMax];
-    std::copy(std::begin(st.ilvtab), std::end(st.ilvtab), tab);
-    ok = keepback(st);
-    std::copy(std::begin(tab), std::end(tab), st.ilvtab);
-  }
-  if (ok == 1) return 1;
+int vacant(AstState& st) {
+  if (keepback(st) == 1) return 1;
   errf(st, "\aCan't keep a copy beside the disk of unit %d while an earlier one waits to be put back\n",
        int(st.curunit));
   return 0;
 }
 
-int altsback(State& st, const std::vector<uint8_t>& b) {
-  const uint8_t* before = b.data() + kHead;
-  const uint8_t* after = before + kSecLen;
-  const uint16_t n = r16l(b.data() + 6);
+int altsback(AstState& st, const KeptAlts& b) {
+  const uint8_t* before = b.before.data();
+  const uint8_t* after = b.after.data();
+  const uint16_t n = uint16_t(b.blk.size());
   std::vector<uint8_t> rec(kSecLen);
   if (!rdsec0(st, rec.data())) {
     errf(st, "\aCan't read block 0 to put back the alternates kept beside the disk\n");
@@ -123,24 +82,21 @@ int altsback(State& st, const std::vector<uint8_t>& b) {
   }
   if (torn) {
     std::memcpy(rec.data(), before, kSecLen);
-    atblk(st, 0, rec.data());
-    if (hdwrite(st)) {
-      hderror(st, 0);
+    if (const uint16_t rc = hdwrite(st, chs{}, rec.data())) {
+      hderror(st, rc, 0);
       errf(st, "\aCan't put back the alternates kept beside the disk\n");
       return 0;
     }
   }
-  const uint8_t* p = after + kSecLen;
-  for (uint16_t k = 0; k < n; ++k, p += 4 + kSecLen) {
-    uint32_t blk = r32l(p);
+  for (uint16_t k = 0; k < n; ++k) {
+    uint32_t blk = b.blk[k];
     if (blk < 1 || blk > altlim(st)) {
       errf(st, "\aCan't put back block %u: not an alternate sector of this disk\n", unsigned(blk));
       return 0;
     }
-    std::memcpy(rec.data(), p + 4, kSecLen);
-    atblk(st, blk, rec.data());
-    if (hdwrite(st)) {
-      hderror(st, 0);
+    std::memcpy(rec.data(), b.data.data() + size_t(k) * kSecLen, kSecLen);
+    if (const uint16_t rc = hdwrite(st, blk2chs(st, blk), rec.data())) {
+      hderror(st, rc, 0);
       errf(st, "\aCan't put back the alternates kept beside the disk\n");
       return 0;
     }
@@ -153,20 +109,19 @@ int altsback(State& st, const std::vector<uint8_t>& b) {
   return 1;
 }
 
-int trackback(State& st, const std::vector<uint8_t>& b) {
-  const uint8_t* p = b.data() + kHead;
-  const uint16_t n = r16l(b.data() + 6);
-  const int16_t cyl = int16_t(r16l(p));
-  const uint8_t head = p[2];
-  const uint8_t* rec = p + 4;
-  const uint8_t* tab = rec + kSecLen;
-  const uint8_t* data = tab + 2 * n;
+int trackback(AstState& st, const KeptTrack& b) {
+  const uint16_t n = uint16_t(b.ilv.size());
+  const int16_t cyl = int16_t(b.cyl);
+  const uint8_t head = b.head;
+  const uint8_t* rec = b.rec.data();
+  const ilvent* tab = b.ilv.data();
+  const uint8_t* data = b.data.data();
   const drvdef& d = *st.curdrv;
   // A track of this drive, and a format naming each sector once.
   bool fits = n == st.maxsec + 1 && cyl >= 0 && cyl <= d.maxcyl && head <= d.maxhead;
   uint32_t seen = 0;
   for (uint16_t k = 0; fits && k < n; ++k) {
-    const uint8_t sec = tab[2 * k + 1];
+    const uint8_t sec = tab[k].sec;
     fits = sec < n && !(seen & (1u << sec));
     if (fits) seen |= 1u << sec;
   }
@@ -181,7 +136,7 @@ int trackback(State& st, const std::vector<uint8_t>& b) {
   // under any other it would put back data that is no longer there.
   if (std::memcmp(now.data(), rec, kSecLen) != 0) return setaside(st, "block 0 holds another table");
   std::vector<bool> flagged(n), rewrite(n);
-  for (uint16_t k = 0; k < n; ++k) flagged[tab[2 * k + 1]] = (tab[2 * k] & kIdBadBlock) != 0;
+  for (uint16_t k = 0; k < n; ++k) flagged[tab[k].sec] = (tab[k].flag & kIdBadBlock) != 0;
   // What the track holds now: a sector with the kept data is done, one
   // with the format's filler still waits for its data (in part, when the
   // interruption came inside its write or the format's fill: every byte
@@ -201,12 +156,8 @@ int trackback(State& st, const std::vector<uint8_t>& b) {
   for (uint8_t s = 0; s < n; ++s) {
     if (flagged[s]) continue; // its data lives in its alternate
     uint8_t* cur = now.data() + size_t(s) * kSecLen;
-    st.curcyl = cyl;
-    st.curhead = head;
-    st.cursec = s;
-    st.curbuf = cur;
     const uint8_t* kept = data + size_t(s) * kSecLen;
-    if (!readok(hdread(st))) {
+    if (!readok(hdread(st, chs{cyl, head, s}, cur))) {
       reformat = true;
       std::memcpy(cur, kept, kSecLen);
     } else if (waiting(cur, kept)) {
@@ -218,24 +169,19 @@ int trackback(State& st, const std::vector<uint8_t>& b) {
     keepdrop(st);
     return 1;
   }
-  auto fail = [&] {
-    hderror(st, 0);
+  auto fail = [&](uint16_t rc) {
+    hderror(st, rc, 0);
     errf(st, "\aCan't put back cylinder %d, head %d kept beside the disk\n", int(cyl), int(head));
     return 0;
   };
-  st.curcyl = cyl;
-  st.curhead = head;
   if (reformat) {
-    for (uint16_t k = 0; k < n; ++k) st.ilvtab[k] = ilvent{tab[2 * k], tab[2 * k + 1]};
-    if (hdfmttrk(st)) return fail();
+    ilvent fmt[kIlvMax] = {};
+    for (uint16_t k = 0; k < n; ++k) fmt[k] = tab[k];
+    if (const uint16_t rc = hdfmttrk(st, cyl, head, fmt)) return fail(rc);
   }
   for (uint8_t s = 0; s < n; ++s) {
     if (flagged[s] || !(reformat || rewrite[s])) continue;
-    st.curcyl = cyl;
-    st.curhead = head;
-    st.cursec = s;
-    st.curbuf = now.data() + size_t(s) * kSecLen;
-    if (hdwrite(st)) return fail();
+    if (const uint16_t rc = hdwrite(st, chs{cyl, head, s}, now.data() + size_t(s) * kSecLen)) return fail(rc);
   }
   keepdrop(st);
   notef(st, "Put back cylinder %d, head %d of unit %d, left by a bad block marking that was interrupted or failed\n",
@@ -245,59 +191,42 @@ int trackback(State& st, const std::vector<uint8_t>& b) {
 
 } // namespace
 
-int keepalts(State& st, const uint8_t* before, const uint8_t* after, const keptblks& k) {
+int keepalts(AstState& st, const uint8_t* before, const uint8_t* after, const keptblks& k) {
   if (!st.keep) return 1;
   if (!vacant(st)) return 0;
-  const uint16_t n = uint16_t(k.blk.size());
-  std::vector<uint8_t> b = frame(kKeptAlts, n, 2 * kSecLen + n * (4 + kSecLen));
-  uint8_t* p = b.data() + kHead;
-  std::memcpy(p, before, kSecLen);
-  std::memcpy(p + kSecLen, after, kSecLen);
-  p += 2 * kSecLen;
-  for (uint16_t i = 0; i < n; ++i, p += 4 + kSecLen) {
-    w32l(p, k.blk[i]);
-    std::memcpy(p + 4, k.data.data() + size_t(i) * kSecLen, kSecLen);
-  }
-  seal(b);
-  return store(st, b);
+  KeptAlts a;
+  std::memcpy(a.before.data(), before, kSecLen);
+  std::memcpy(a.after.data(), after, kSecLen);
+  a.blk.assign(k.blk.begin(), k.blk.end());
+  a.data.assign(k.data.begin(), k.data.begin() + ptrdiff_t(k.blk.size() * kSecLen));
+  return store(st, encode_keep(a));
 }
 
-int keeptrk(State& st) {
+int keeptrk(AstState& st, int16_t cyl, uint8_t head, const ilvent* fmt) {
   if (!st.keep) return 1;
-  const int16_t cyl = st.curcyl;
-  const uint8_t head = st.curhead;
   // A retry of the same track replaces its own copy.
   std::vector<uint8_t> old;
   std::string why;
-  bool same = st.keep->get(st.curunit, &old, &why) == 1 && kind(old) == kKeptTrack &&
-              r16l(old.data() + kHead) == uint16_t(cyl) && old[kHead + 2] == head;
+  KeptTrack t;
+  bool same = st.keep->get(st.curunit, &old, &why) == 1 && decode_keep(old.data(), old.size(), &t) &&
+              t.cyl == uint16_t(cyl) && t.head == head;
   if (!same && !vacant(st)) return 0;
   const uint16_t n = uint16_t(st.maxsec + 1);
-  std::vector<uint8_t> b = frame(kKeptTrack, n, 4 + kSecLen + n * (2 + kSecLen));
-  uint8_t* p = b.data() + kHead;
-  w16l(p, uint16_t(cyl));
-  p[2] = head;
+  t = KeptTrack{};
+  t.cyl = uint16_t(cyl);
+  t.head = head;
   // The table the copy belongs to, without which it could never be
-  // proven to belong to the disk; the caller's registers and buffer stay.
-  {
-    PosRegs regs(st);
-    if (!rdsec0(st, p + 4)) {
-      errf(st, "\aCan't keep a copy beside the disk: block 0 does not read\n");
-      return 0;
-    }
+  // proven to belong to the disk.
+  if (!rdsec0(st, t.rec.data())) {
+    errf(st, "\aCan't keep a copy beside the disk: block 0 does not read\n");
+    return 0;
   }
-
-  uint8_t* tab = p + 4 + kSecLen;
-  for (uint16_t k = 0; k < n; ++k) {
-    tab[2 * k] = st.ilvtab[k].flag;
-    tab[2 * k + 1] = st.ilvtab[k].sec;
-  }
-  std::memcpy(tab + 2 * n, st.secbuf.data(), size_t(n) * kSecLen);
-  seal(b);
-  return store(st, b);
+  t.ilv.assign(fmt, fmt + n);
+  t.data.assign(st.secbuf.data(), st.secbuf.data() + size_t(n) * kSecLen);
+  return store(st, encode_keep(t));
 }
 
-int keepsync(State& st) {
+int keepsync(AstState& st) {
   if (!st.keep) return 1;
   if (std::string why = st.keep->sync(st.curunit); !why.empty()) {
     errf(st, "\aCan't flush the disk: %s\n", why.c_str());
@@ -306,13 +235,13 @@ int keepsync(State& st) {
   return 1;
 }
 
-void keepdrop(State& st) {
+void keepdrop(AstState& st) {
   if (!st.keep) return;
   if (std::string why = st.keep->drop(st.curunit); !why.empty())
     errf(st, "\aCan't remove the copy kept beside the disk: %s\n", why.c_str());
 }
 
-int keepback(State& st) {
+int keepback(AstState& st) {
   if (!st.keep || !st.curdrv) return 1;
   std::vector<uint8_t> b;
   std::string why;
@@ -330,13 +259,17 @@ int keepback(State& st) {
     errf(st, "\aCan't read the copy kept beside the disk: %s\n", why.c_str());
     return -1;
   }
-  switch (kind(b)) {
-  case kKeptAlts:
+  KeptAlts alts;
+  KeptTrack track;
+  switch (keep_kind(b.data(), b.size())) {
+  case KeepKind::alts:
+    decode_keep(b.data(), b.size(), &alts);
     if (!unitrestore(st, 0)) return -1;
-    return altsback(st, b) ? 1 : -1;
-  case kKeptTrack:
+    return altsback(st, alts) ? 1 : -1;
+  case KeepKind::track:
+    decode_keep(b.data(), b.size(), &track);
     if (!unitrestore(st, 0)) return 0;
-    return trackback(st, b);
+    return trackback(st, track);
   default:
     return setaside(st, "it is damaged") ? 1 : -1;
   }

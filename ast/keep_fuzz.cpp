@@ -23,7 +23,7 @@
 #include "ast/ast.h"
 #include "ast/astrec.h"
 #include "ast/keep.h"
-#include "base/state.h"
+#include "commands/state.h"
 #include "base/unwind.h"
 #include "fuzz/capture.h"
 #include "fuzz/memfs.h"

@@ -129,7 +129,7 @@ TEST(Keeptrk, ANextStartPutsBackOnlyWhatTheInterruptionLeftUndone) {
     }
     for (int k = 0; k < 17; ++k) r.st.ilvtab[k] = {uint8_t(l[k] == 3 ? kIdBadBlock : kIdGood), l[k]};
     r.at(20, 1, 0);
-    ASSERT_EQ(keeptrk(r.st), 1);
+    ASSERT_EQ(keeptrk(r.st, r.pos.cyl, r.pos.head, r.st.ilvtab), 1);
     ASSERT_TRUE(kept_copy(r.img));
     c.after(r);
     r.err();
@@ -165,7 +165,7 @@ TEST(Keeptrk, ACopyThatIsNotATrackOfThisDriveIsRefused) {
   for (int k = 0; k < 17; ++k) r.st.ilvtab[k] = {kIdGood, l[k]};
   r.st.ilvtab[4].sec = r.st.ilvtab[5].sec; // one sector named twice
   r.at(20, 1, 0);
-  ASSERT_EQ(keeptrk(r.st), 1);
+  ASSERT_EQ(keeptrk(r.st, r.pos.cyl, r.pos.head, r.st.ilvtab), 1);
   r.err();
   EXPECT_EQ(r.restart(), 1) << "the table in block 0 still holds";
   EXPECT_EQ(r.err(), "Set aside the copy kept beside the disk of unit 0 as " + r.img +

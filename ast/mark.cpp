@@ -24,26 +24,26 @@ namespace {
 
 constexpr uint8_t kFill = 0xE5;
 
-uint32_t trkbytes(const State& st) { return uint32_t(st.maxsec + 1) * st.secsize; }
+uint32_t trkbytes(const AstState& st) { return uint32_t(st.maxsec + 1) * st.secsize; }
 
-bool listed(State& st, uint8_t s) {
-  st.cursec = s;
-  return astfind(st) != 0;
-}
+// A track's place: its sector is not looked at.
+using trkpos = chs;
 
-trkimg* kept(State& st) {
+bool listed(AstState& st, trkpos t, uint8_t s) { return astfind(st, chs{t.cyl, t.head, s}) != 0; }
+
+trkimg* kept(AstState& st, trkpos t) {
   for (trkimg& k : st.trkkeep)
-    if (k.cyl == st.curcyl && k.head == st.curhead) return &k;
+    if (k.cyl == t.cyl && k.head == t.head) return &k;
   return nullptr;
 }
 
 // Copies the track image in secbuf aside before the track is changed, so
 // that a failed format or write-back loses nothing on a retry.
-void keep(State& st) {
+void keep(AstState& st, trkpos t) {
   try {
-    trkimg* k = kept(st);
+    trkimg* k = kept(st, t);
     if (!k) {
-      st.trkkeep.push_back(trkimg{st.curcyl, st.curhead, 0, {}});
+      st.trkkeep.push_back(trkimg{t.cyl, t.head, 0, {}});
       k = &st.trkkeep.back();
     }
     k->data.assign(st.secbuf.begin(), st.secbuf.begin() + trkbytes(st));
@@ -52,32 +52,31 @@ void keep(State& st) {
   }
 }
 
-void unkeep(State& st) {
-  std::erase_if(st.trkkeep, [&](const trkimg& k) { return k.cyl == st.curcyl && k.head == st.curhead; });
+void unkeep(AstState& st, trkpos t) {
+  std::erase_if(st.trkkeep, [&](const trkimg& k) { return k.cyl == t.cyl && k.head == t.head; });
 }
 
 // Reads the track's first sector that is not listed into the spare bytes
 // after the track image, so that the heads stand on this track's cylinder
-// when its IDs are measured. The outcome does not matter.
-void seektrk(State& st) {
+// when its IDs are measured; where it read. The outcome does not matter.
+chs seektrk(AstState& st, trkpos t) {
   for (uint8_t s = 0; s <= st.maxsec; ++s) {
-    if (listed(st, s)) continue;
-    st.curbuf = st.secbuf.data() + trkbytes(st);
-    hdread(st);
-    return;
+    if (listed(st, t, s)) continue;
+    const chs at{t.cyl, t.head, s};
+    hdread(st, at, st.secbuf.data() + trkbytes(st));
+    return at;
   }
+  return chs{t.cyl, t.head, st.maxsec};
 }
 
 // Reads every sector of the track into its slot of secbuf; 0 at a failure
 // that the marking cannot accept, before anything has been changed.
-int rdtrk(State& st) {
+int rdtrk(AstState& st, trkpos t) {
   std::fill(st.secbuf.begin(), st.secbuf.end(), kFill);
   for (uint8_t s = 0; s <= st.maxsec; ++s) {
-    st.cursec = s;
-    st.curbuf = st.secbuf.data() + uint32_t(s) * st.secsize;
-    uint16_t rc = hdread(st);
-    if (!readok(rc) && !listed(st, s)) {
-      hderror(st, 0);
+    uint16_t rc = hdread(st, chs{t.cyl, t.head, s}, st.secbuf.data() + uint32_t(s) * st.secsize);
+    if (!readok(rc) && !listed(st, t, s)) {
+      hderror(st, rc, 0);
       return 0;
     }
   }
@@ -86,12 +85,11 @@ int rdtrk(State& st) {
 
 // Writes the slots back; the listed sectors now refuse access, and that
 // is accepted.
-int wrtrk(State& st) {
+int wrtrk(AstState& st, trkpos t) {
   for (uint8_t s = 0; s <= st.maxsec; ++s) {
-    st.cursec = s;
-    st.curbuf = st.secbuf.data() + uint32_t(s) * st.secsize;
-    if (hdwrite(st) && !listed(st, s)) {
-      hderror(st, 0);
+    const uint16_t rc = hdwrite(st, chs{t.cyl, t.head, s}, st.secbuf.data() + uint32_t(s) * st.secsize);
+    if (rc && !listed(st, t, s)) {
+      hderror(st, rc, 0);
       return 0;
     }
   }
@@ -101,109 +99,101 @@ int wrtrk(State& st) {
 // The kept images belong to one save: outside it the disk may change
 // under them.
 struct keepscope {
-  State& st;
-  explicit keepscope(State& s) : st(s) { st.trkkeep.clear(); }
+  AstState& st;
+  explicit keepscope(AstState& s) : st(s) { st.trkkeep.clear(); }
   ~keepscope() { st.trkkeep.clear(); }
 };
 
 } // namespace
 
-ilvent* ilvslot(State& st) {
+ilvent* ilvslot(AstState& st, uint8_t sec) {
   int n = std::min<int>(st.maxsec + 1, kIlvMax);
   for (int k = 0; k < n; ++k)
-    if (st.ilvtab[k].sec == st.cursec) return &st.ilvtab[k];
+    if (st.ilvtab[k].sec == sec) return &st.ilvtab[k];
   return nullptr;
 }
 
-int marktrk(State& st) {
+int marktrk(AstState& st, int16_t cyl, uint8_t head) {
+  const trkpos t{cyl, head, 0};
   for (uint8_t s = 0; s <= st.maxsec; ++s) {
-    if (!listed(st, s)) continue;
-    if (ilvent* e = ilvslot(st)) e->flag = kIdBadBlock;
+    if (!listed(st, t, s)) continue;
+    if (ilvent* e = ilvslot(st, s)) e->flag = kIdBadBlock;
   }
   // A track that an earlier attempt of this save has already changed is
   // not read again: its kept image is the data to write back.
-  if (const trkimg* k = kept(st))
+  if (const trkimg* k = kept(st, t))
     std::memcpy(st.secbuf.data(), k->data.data(), std::min<size_t>(k->data.size(), trkbytes(st)));
-  else if (!rdtrk(st))
+  else if (!rdtrk(st, t))
     return 0;
-  keep(st);
+  keep(st, t);
   // Beside the disk too, so that a start after an interruption between
   // the format and the write-back puts the track back.
-  if (!keeptrk(st)) return 0;
-  if (hdfmttrk(st)) {
-    hderror(st, 0);
+  if (!keeptrk(st, cyl, head, st.ilvtab)) return 0;
+  if (const uint16_t rc = hdfmttrk(st, cyl, head, st.ilvtab)) {
+    hderror(st, rc, 0);
     return 0;
   }
-  if (!wrtrk(st)) return 0;
+  if (!wrtrk(st, t)) return 0;
   keepdrop(st);
-  unkeep(st);
+  unkeep(st, t);
   return 1;
 }
 
 // Whether an entry before k lies on entry k's track: a table read from
 // disk need not hold a track's entries together.
-static bool seen(const State& st, uint16_t k) {
+static bool seen(const AstState& st, uint16_t k) {
   for (uint16_t j = 0; j < k; ++j)
     if (st.astab[j].cyl == st.astab[k].cyl && st.astab[j].head == st.astab[k].head) return true;
   return false;
 }
 
-int markbad(State& st) {
+int markbad(AstState& st) {
   if (!unitrestore(st, 1)) return 0;
   uint16_t n = astn(st);
   for (uint16_t i = 0; i < n; ++i) {
     if (seen(st, i)) continue; // marked with the entry that came first
-    st.curcyl = st.astab[i].cyl;
-    st.curhead = st.astab[i].head;
+    const trkpos t{st.astab[i].cyl, st.astab[i].head, 0};
     uint8_t nlisted = 0; // a sector listed twice counts once
-    for (uint8_t s = 0; s <= st.maxsec; ++s) nlisted += listed(st, s) ? 1 : 0;
+    for (uint8_t s = 0; s <= st.maxsec; ++s) nlisted += listed(st, t, s) ? 1 : 0;
 
     // A kept track may have lost its format: use the interleave measured
     // before it was changed.
-    const trkimg* k = kept(st);
+    const trkimg* k = kept(st, t);
     int16_t f = k ? k->ilv : 0;
     // A track whose every sector is listed has no pair left to measure and
     // no data to keep: it gets the interleave FORMAT lays down.
     if (f <= 0 && nlisted > st.maxsec) f = st.skew;
     if (f <= 0) {
-      seektrk(st);
-      f = ilvmeas(st);
+      f = ilvmeas(st, seektrk(st, t));
       if (f <= 0) {
         errf(st, "\aCan't calculate skew\n");
         return 0;
       }
     }
     mkilv(st, f);
-    if (!marktrk(st)) {
-      if (trkimg* kk = kept(st)) kk->ilv = f;
+    if (!marktrk(st, t.cyl, t.head)) {
+      if (trkimg* kk = kept(st, t)) kk->ilv = f;
       return 0;
     }
   }
   return 1;
 }
 
-int markdue(State& st) {
+int markdue(AstState& st) {
   std::vector<uint8_t> buf(st.secsize);
-  uint8_t* const was = st.curbuf;
-  const uint16_t err = st.hderrno;
   int due = 0;
   for (uint16_t k = 0; k < astn(st) && !due; ++k) {
-    st.curcyl = st.astab[k].cyl;
-    st.curhead = st.astab[k].head;
-    st.cursec = st.astab[k].sec;
-    st.curbuf = buf.data();
-    const uint16_t rc = hdread(st);
+    const astent& e = st.astab[k];
+    const uint16_t rc = hdread(st, chs{e.cyl, e.head, e.sec}, buf.data());
     // A drive that stopped answering tells nothing more, and each further
     // read would wait out its time-out.
     if (rc & kFatal) break;
     due = rc != kErrBadBlock && rc != kErrNotFound;
   }
-  st.curbuf = was;
-  st.hderrno = err;
   return due;
 }
 
-int astsave(State& st) {
+int astsave(AstState& st) {
   keepscope scope(st);
   // The record goes first: once it is written its sectors are served from
   // their alternates, flagged or not.

@@ -54,7 +54,7 @@ TEST(Ilvmeas, EveryInterleaveFromEveryHeadPosition) {
     r.format(50, 2, l);
     for (int slot = 0; slot < 17; ++slot) {
       r.heads_at(50, 2, l, slot);
-      EXPECT_EQ(ilvmeas(r.st), f) << "interleave " << f << ", heads before slot " << slot;
+      EXPECT_EQ(ilvmeas(r.st, r.pos), f) << "interleave " << f << ", heads before slot " << slot;
     }
   }
 }
@@ -89,7 +89,7 @@ TEST(Ilvmeas, ReadingsAndSkippedPairs) {
     for (int slot = 0; slot < 17; ++slot) {
       r.heads_at(60, 1, c.layout, slot);
       r.at(60, 1, 0);
-      EXPECT_EQ(ilvmeas(r.st), c.want) << c.name << ", heads before slot " << slot;
+      EXPECT_EQ(ilvmeas(r.st, r.pos), c.want) << c.name << ", heads before slot " << slot;
     }
   }
 }
@@ -106,7 +106,7 @@ TEST(Ilvmeas, FailedReadingsNeitherCountNorBreakARun) {
     if (l[(slot + 16) % 17] == 0) continue; // the heads cannot be put there by reading sector 0
     r.heads_at(70, 0, l, slot);
     r.at(70, 0, 0);
-    EXPECT_EQ(ilvmeas(r.st), 6) << "heads before slot " << slot;
+    EXPECT_EQ(ilvmeas(r.st, r.pos), 6) << "heads before slot " << slot;
   }
 }
 
@@ -114,13 +114,11 @@ TEST(Ilvslot, FindsTheEntryOfTheSector) {
   State st;
   mkilv(st, 7);
   for (uint8_t s = 0; s <= 16; ++s) {
-    st.cursec = s;
-    ilvent* e = ilvslot(st);
+    ilvent* e = ilvslot(st, s);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->sec, s);
   }
-  st.cursec = 17;
-  EXPECT_EQ(ilvslot(st), nullptr);
+  EXPECT_EQ(ilvslot(st, 17), nullptr);
 }
 
 TEST(Marktrk, FlagsListedSectorsAndKeepsTheData) {
@@ -133,7 +131,7 @@ TEST(Marktrk, FlagsListedSectorsAndKeepsTheData) {
   r.list({{40, 3, 2}, {40, 3, 11}});
   r.at(40, 3, 0);
   mkilv(r.st, 7);
-  EXPECT_EQ(marktrk(r.st), 1);
+  EXPECT_EQ(marktrk(r.st, r.pos.cyl, r.pos.head), 1);
   EXPECT_EQ(r.err(), "");
   for (int k = 0; k < 17; ++k) EXPECT_EQ(r.st.ilvtab[k].flag, l[k] == 2 || l[k] == 11 ? 0x80 : 0x00);
   std::vector<uint8_t> data;
@@ -235,7 +233,7 @@ void flagtrk(AstRig& r, int16_t cyl, uint8_t head, const std::vector<uint8_t>& f
     r.st.ilvtab[k] = {uint8_t(bad ? 0x80 : 0x00), l[k]};
   }
   r.at(cyl, head, 0);
-  ASSERT_EQ(hdfmttrk(r.st), 0);
+  ASSERT_EQ(hdfmttrk(r.st, r.pos.cyl, r.pos.head, r.st.ilvtab), 0);
 }
 
 // What the controller tells of a listed sector's flag: "Bad block detect"
@@ -269,12 +267,7 @@ TEST(Markdue, ALookAtEachListedSectorsId) {
     AstRig r;
     c.disk(r);
     r.list(c.table);
-    std::vector<uint8_t> mine(512);
-    r.st.curbuf = mine.data();
-    r.st.hderrno = 0;
     EXPECT_EQ(markdue(r.st), c.due);
-    EXPECT_EQ(r.st.curbuf, mine.data());
-    EXPECT_EQ(r.st.hderrno, 0);
     EXPECT_EQ(r.out() + r.err(), "");
   }
 }

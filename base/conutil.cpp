@@ -104,7 +104,7 @@ std::string vformat(const char* fmt, va_list ap) {
 
 // One input byte. A read cut short by the break signal takes the break
 // here; any other interruption just reads again.
-int readc(State& st) {
+int readc(BaseState& st) {
   for (;;) {
     brkpoll(st);
     int c = st.con->getc();
@@ -114,7 +114,7 @@ int readc(State& st) {
 
 } // namespace
 
-void brkpoll(State& st) {
+void brkpoll(BaseState& st) {
   if (st.brk && st.brk->take()) {
     st.brk->arm(); // the handler reinstalls itself before unwinding
     throw Unwind{1};
@@ -124,15 +124,15 @@ void brkpoll(State& st) {
 namespace {
 // The poll of every console call but a write to standard error, which
 // lets an error report finish before a stop under --strict is taken.
-void conpoll(State& st) {
+void conpoll(BaseState& st) {
   brkpoll(st);
   scriptpoll(st, false);
 }
 } // namespace
 
-void chkbrk(State& st) { conpoll(st); }
+void chkbrk(BaseState& st) { conpoll(st); }
 
-void cmdabort(State& st, const char* message) {
+void cmdabort(BaseState& st, const char* message) {
   errf(st, "\a%s\n", message);
   throw Unwind{2};
 }
@@ -148,7 +148,7 @@ void format(Text* out, const char* fmt, va_list ap) {
 }
 } // namespace
 
-void outf(State& st, const char* fmt, ...) {
+void outf(BaseState& st, const char* fmt, ...) {
   Text text;
   va_list ap;
   va_start(ap, fmt);
@@ -158,7 +158,7 @@ void outf(State& st, const char* fmt, ...) {
   st.con->out(text.view());
 }
 
-void errf(State& st, const char* fmt, ...) {
+void errf(BaseState& st, const char* fmt, ...) {
   Text text;
   va_list ap;
   va_start(ap, fmt);
@@ -167,21 +167,21 @@ void errf(State& st, const char* fmt, ...) {
   errs(st, text.view());
 }
 
-void errs(State& st, std::string_view text) {
+void errs(BaseState& st, std::string_view text) {
   brkpoll(st);
   st.con->err(text);
   scripterr(st, text);
 }
 
-ConHold::ConHold(State& st) : st_(st) { st_.con->hold(); }
+ConHold::ConHold(BaseState& st) : st_(st) { st_.con->hold(); }
 ConHold::~ConHold() { st_.con->release(); }
 
-void outch(State& st, char c) {
+void outch(BaseState& st, char c) {
   conpoll(st);
   st.con->out(std::string_view(&c, 1));
 }
 
-char* getline(State& st, char* buf, uint16_t n) {
+char* getline(BaseState& st, char* buf, uint16_t n) {
   if (n == 0) return nullptr;
   scriptpoll(st, true);
   if (st.conend) {
@@ -216,9 +216,9 @@ char* getline(State& st, char* buf, uint16_t n) {
   return *text ? text : nullptr;
 }
 
-bool ateof(State& st) { return st.conend; }
+bool ateof(BaseState& st) { return st.conend; }
 
-const char* prompt(State& st, const char* question, uint16_t len, const char* dflt) {
+const char* prompt(BaseState& st, const char* question, uint16_t len, const char* dflt) {
   if (dflt)
     outf(st, "%s [%s]: ", question, dflt);
   else
@@ -229,23 +229,23 @@ const char* prompt(State& st, const char* question, uint16_t len, const char* df
   return ans ? ans : dflt;
 }
 
-int yesno(State& st, const char* question) {
+int yesno(BaseState& st, const char* question) {
   const char* ans = prompt(st, question, 12, "NO");
   std::string word = ans ? ans : "";
   upcase(word.data());
   return abbrev("Yes", word.c_str());
 }
 
-int confirm(State& st) { return yesno(st, "Are you sure (YES/NO)"); }
+int confirm(BaseState& st) { return yesno(st, "Are you sure (YES/NO)"); }
 
-int gethex(State& st, uint16_t* place) {
+int gethex(BaseState& st, uint16_t* place) {
   char num[22];
   const char* ans = getline(st, num, 20);
   if (!ans) return 0;
   return hexval(ans, place) > 0 ? 1 : -1;
 }
 
-int getdec(State& st, int16_t* place) {
+int getdec(BaseState& st, int16_t* place) {
   char num[22];
   const char* ans = getline(st, num, 20);
   if (!ans) return 0;
@@ -318,25 +318,25 @@ int16_t wordval(const char* word) {
   return int16_t(neg ? uint16_t(0u - v) : v);
 }
 
-void nomem(State& st) {
+void nomem(BaseState& st) {
   // Written directly: a pending break must not turn the end into an unwind.
   if (st.con) st.con->err("\aInsufficient memory\n");
   throw ProgramEnd{2};
 }
 
-void clrscr(State& st) {
+void clrscr(BaseState& st) {
   conpoll(st);
   // Only a terminal has a screen to clear; a transcript gets nothing.
   if (st.con->is_tty()) st.con->out("\x1b[H\x1b[2J");
 }
 
-uint16_t dosdate(State& st) {
+uint16_t dosdate(BaseState& st) {
   DateTime t = st.clock->now();
   int year = t.year < 1980 ? 1980 : t.year > 2107 ? 2107 : t.year; // what 7 bits can hold
   return uint16_t((year - 1980) * 512 + t.month * 32 + t.day);
 }
 
-uint16_t dostime(State& st) {
+uint16_t dostime(BaseState& st) {
   DateTime t = st.clock->now();
   return uint16_t(t.hour * 2048 + t.minute * 32 + t.second / 2);
 }

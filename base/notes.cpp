@@ -9,7 +9,7 @@
 
 namespace rz {
 
-void notef(State& st, const char* fmt, ...) {
+void notef(BaseState& st, const char* fmt, ...) {
   va_list ap, again;
   va_start(ap, fmt);
   va_copy(again, ap);
@@ -26,7 +26,7 @@ void notef(State& st, const char* fmt, ...) {
 
 // Written directly: this runs on the way out of the program too, where a
 // pending break must not turn the end into an unwind.
-void shownotes(State& st) {
+void shownotes(BaseState& st) {
   st.holdnotes = false;
   std::vector<std::string> held;
   held.swap(st.notes);

@@ -9,8 +9,8 @@
 namespace rz {
 
 // One line on standard error, or held while st.holdnotes is set.
-void notef(State& st, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void notef(BaseState& st, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // Writes the held lines and stops holding.
-void shownotes(State& st);
+void shownotes(BaseState& st);
 
 } // namespace rz

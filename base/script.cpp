@@ -24,13 +24,13 @@ std::string named(std::string_view text) {
   return std::string(text.substr(0, text.find('\n')));
 }
 
-void stopnote(State& st, std::string_view text) {
+void stopnote(BaseState& st, std::string_view text) {
   st.con->err("rivuzaz: --strict: stopped at \"" + named(text) + "\"\n");
 }
 
 } // namespace
 
-void scriptpoll(State& st, bool reading) {
+void scriptpoll(BaseState& st, bool reading) {
   if (!st.script.strict) return;
   switch (st.strictstep) {
   case kPending:
@@ -48,20 +48,20 @@ void scriptpoll(State& st, bool reading) {
   }
 }
 
-void scripterr(State& st, std::string_view text) {
+void scripterr(BaseState& st, std::string_view text) {
   if (!st.script.strict || st.strictstep != kGoing || text.empty() || text.front() != '\a') return;
   st.strictstep = kPending;
   st.stricterr = std::string(text);
 }
 
-void scriptecho(State& st, const char* line, size_t n) {
+void scriptecho(BaseState& st, const char* line, size_t n) {
   if (!st.script.echo) return;
   std::string text(line, n);
   text += '\n';
   st.con->out(text);
 }
 
-bool unplanned(State& st, const char* question, const char* dflt) {
+bool unplanned(BaseState& st, const char* question, const char* dflt) {
   if (!st.script.strict) return false;
   std::string text = question;
   text += dflt ? std::string(" [") + dflt + "]: \n" : std::string(": \n");
@@ -73,10 +73,10 @@ bool unplanned(State& st, const char* question, const char* dflt) {
   return true;
 }
 
-int yesnou(State& st, const char* question) { return unplanned(st, question, "NO") ? 0 : yesno(st, question); }
+int yesnou(BaseState& st, const char* question) { return unplanned(st, question, "NO") ? 0 : yesno(st, question); }
 
-bool scriptstopped(const State& st) { return st.strictstep == kStopping || st.strictstep == kEnded; }
+bool scriptstopped(const BaseState& st) { return st.strictstep == kStopping || st.strictstep == kEnded; }
 
-int scriptstatus(const State& st, int status) { return scriptstopped(st) ? kStrictStatus : status; }
+int scriptstatus(const BaseState& st, int status) { return scriptstopped(st) ? kStrictStatus : status; }
 
 } // namespace rz

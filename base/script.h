@@ -25,23 +25,24 @@ constexpr int kStrictStatus = 4;
 
 // Called by every console output and read (reading true) before it: the
 // unwind of a pending stop (Unwind{3}).
-void scriptpoll(State& st, bool reading);
+void scriptpoll(BaseState& st, bool reading);
 // Called by errf with each text it wrote.
-void scripterr(State& st, std::string_view text);
+void scripterr(BaseState& st, std::string_view text);
 // The echo of a line that getline has read (n bytes, the line end not
 // among them).
-void scriptecho(State& st, const char* line, size_t n);
+void scriptecho(BaseState& st, const char* line, size_t n);
 
 // For a question a script cannot have planned for: true when it must not
 // be read. The question with its default is then written and its line
 // ended; the caller goes on as for a declined answer.
-bool unplanned(State& st, const char* question, const char* dflt);
+bool unplanned(BaseState& st, const char* question, const char* dflt);
 // yesno for such a question: 0 without reading when it must not be read.
-int yesnou(State& st, const char* question);
+int yesnou(BaseState& st, const char* question);
 
 // True once --strict has stopped the session; the status it ends with is
 // then kStrictStatus whatever the way out.
-bool scriptstopped(const State& st);
-int scriptstatus(const State& st, int status);
+bool scriptstopped(const BaseState& st);
+// The exit status to end with: status, or kStrictStatus once stopped.
+int scriptstatus(const BaseState& st, int status);
 
 } // namespace rz

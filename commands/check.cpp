@@ -19,48 +19,48 @@ namespace {
 // bit and right by one and two.
 constexpr uint8_t kPatterns[4] = {0x6C, 0xD8, 0x36, 0x1B};
 
-// One walk over the range left by gldlims, reading or writing every
-// sector in place (no redirection to alternates). A failure on a sector
-// not yet listed is offered to the AST, reported (a fatal code ends the
-// command) and counted in *fails.
-void walk(State& st, const Progress& p, bool write, int* fails) {
-  trkfirst(st, p);
+// One walk over the range r, reading or writing every sector in place (no
+// redirection to alternates). A failure on a sector not yet listed is
+// offered to the AST, reported (a fatal code ends the command) and counted
+// in *fails.
+void walk(State& st, const Progress& p, const trkrange& r, bool write, int* fails) {
+  chs at;
+  trkfirst(st, p, r, &at);
   do {
     chkbrk(st);
-    st.curbuf = st.secbuf.data();
-    for (st.cursec = 0; st.cursec <= st.maxsec; ++st.cursec) {
+    uint8_t* buf = st.secbuf.data();
+    for (at.sec = 0; at.sec <= st.maxsec; ++at.sec) {
       if (write) st.astdirty = 1;
-      uint16_t rc = write ? hdwrite(st) : hdread(st);
-      if (rc != 0 && !astfind(st)) {
+      uint16_t rc = write ? hdwrite(st, at, buf) : hdread(st, at, buf);
+      if (rc != 0 && !astfind(st, at)) {
         {
           ConHold report(st); // its lines out in one write
-          astadd(st);
-          hderror(st, 1);
+          astadd(st, at);
+          hderror(st, rc, 1);
         }
-        altcopy(st); // after the report, which shows the failed command's registers
+        altcopy(st, at); // after the report, which shows the failed command's registers
         ++*fails;
       }
-      st.curbuf += st.secsize;
+      buf += st.secsize;
     }
-  } while (trknext(st, p));
+  } while (trknext(st, p, r, &at));
 }
 
 } // namespace
 
 void rdrange(State& st, int16_t lun) {
   int fails = 0;
-  gldlims(st, lun);
-  walk(st, Progress{"RDCHK", lun}, false, &fails);
+  walk(st, Progress{"RDCHK", lun}, gldlims(st, lun), false, &fails);
 }
 
 int wrrange(State& st, int16_t lun) {
   int fails = 0;
-  gldlims(st, lun);
+  const trkrange r = gldlims(st, lun);
   for (int p = 1; p <= 4; ++p) {
     passmsg(st, Progress{"WRTCHK", lun, p});
     std::memset(st.secbuf.data(), kPatterns[p - 1], st.secbuf.size());
-    walk(st, Progress{"WRTCHK", lun, p, true}, true, &fails);
-    walk(st, Progress{"WRTCHK", lun, p, false}, false, &fails);
+    walk(st, Progress{"WRTCHK", lun, p, true}, r, true, &fails);
+    walk(st, Progress{"WRTCHK", lun, p, false}, r, false, &fails);
   }
   return fails == 0;
 }
@@ -90,8 +90,9 @@ void dobad(State& st, int16_t count, char** words) {
     errf(st, "\aAST not valid\n");
     return;
   }
-  if (!getchs(st, count, words)) return;
-  astadd(st); // silent for a sector already listed
+  chs at;
+  if (!getchs(st, count, words, &at)) return;
+  astadd(st, at); // silent for a sector already listed
 }
 
 } // namespace rz

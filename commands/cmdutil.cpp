@@ -7,7 +7,7 @@
 
 namespace rz {
 
-int getchs(State& st, int16_t count, char** words) {
+int getchs(State& st, int16_t count, char** words, chs* at) {
   if (count < 3) {
     errf(st, "\aToo few parameters\n");
     return 0;
@@ -28,9 +28,7 @@ int getchs(State& st, int16_t count, char** words) {
     errf(st, "\aBad sector number\n");
     return 0;
   }
-  st.curcyl = cyl;
-  st.curhead = static_cast<uint8_t>(head);
-  st.cursec = static_cast<uint8_t>(sec);
+  *at = chs{cyl, static_cast<uint8_t>(head), static_cast<uint8_t>(sec)};
   return 1;
 }
 
@@ -43,18 +41,18 @@ uint8_t lunitgo(State& st, int16_t count, char** words, bool ask) {
   return set;
 }
 
-void trkfirst(State& st, const Progress& p) {
-  st.curcyl = static_cast<int16_t>(st.firstcyl);
-  st.curhead = static_cast<uint8_t>(st.firsthead);
-  cylmsg(st, p);
+void trkfirst(State& st, const Progress& p, const trkrange& r, chs* at) {
+  at->cyl = static_cast<int16_t>(r.firstcyl);
+  at->head = static_cast<uint8_t>(r.firsthead);
+  cylmsg(st, p, r, at->cyl);
 }
 
-bool trknext(State& st, const Progress& p) {
-  if (st.curcyl >= st.lastcyl && st.curhead >= st.lasthead) return false;
-  if (++st.curhead > st.curdrv->maxhead) {
-    st.curhead = 0;
-    ++st.curcyl;
-    cylmsg(st, p);
+bool trknext(State& st, const Progress& p, const trkrange& r, chs* at) {
+  if (at->cyl >= r.lastcyl && at->head >= r.lasthead) return false;
+  if (++at->head > st.curdrv->maxhead) {
+    at->head = 0;
+    ++at->cyl;
+    cylmsg(st, p, r, at->cyl);
   }
   return true;
 }

@@ -129,8 +129,7 @@ TEST(Display, ShowsARecordAsStoredOrTheEntryThatMadeItNotValid) {
       rec[52 + 4 * k] = uint8_t(c.stored[k].cyl), rec[53 + 4 * k] = uint8_t(c.stored[k].cyl >> 8);
       rec[54 + 4 * k] = c.stored[k].head, rec[55 + 4 * k] = c.stored[k].sec;
     }
-    r.st.curcyl = 0, r.st.curhead = 0, r.st.cursec = 0, r.st.curbuf = rec.data();
-    ASSERT_EQ(hdwrite(r.st), 0);
+    ASSERT_EQ(hdwrite(r.st, chs{}, rec.data()), 0);
     astread(r.st);
     r.say("");
     r.cmd(dodisplay);
@@ -142,11 +141,7 @@ TEST(Display, ShowsARecordAsStoredOrTheEntryThatMadeItNotValid) {
 // Fills sector (c,h,s) through the controller.
 void fill(CommandRig& r, int16_t c, uint8_t h, uint8_t s, uint8_t byte) {
   std::memset(r.st.secbuf.data(), byte, 512);
-  r.st.curcyl = c;
-  r.st.curhead = h;
-  r.st.cursec = s;
-  r.st.curbuf = r.st.secbuf.data();
-  ASSERT_EQ(hdwrite(r.st), 0);
+  ASSERT_EQ(hdwrite(r.st, chs{c, h, s}, r.st.secbuf.data()), 0);
 }
 
 TEST(Dump, ShowsASectorAsThirtyTwoLines) {

@@ -72,41 +72,6 @@ TEST(Mkboot, LaysOutTheParameterBlock) {
   }
 }
 
-TEST(Mkfat0, HoldsTheMediaByteAndTwoReservedEntries) {
-  for (uint8_t mtype = 0; mtype <= 3; ++mtype) {
-    std::vector<uint8_t> buf(512, 0xEE);
-    mkfat0(buf.data(), 512, mtype);
-    char want[64];
-    std::snprintf(want, sizeof want, "0000: %02x ff ff 00 00 00 00 00 00 00 00 00 00 00 00 00\n", 0xF8 | mtype);
-    EXPECT_EQ(hexdump(buf.data(), buf.size()), want);
-  }
-}
-
-TEST(Mklabel, PadsTheLabelAndStampsTheEntry) {
-  struct Case {
-    const char* label;
-    const char* name; // the 11 bytes expected
-  } cases[] = {
-      {"NO_NAME", "NO_NAME    "},
-      {"data disk", "data disk  "},        // as typed, blanks kept
-      {"ABCDEFGHIJKLMN", "ABCDEFGHIJK"},   // cut to 11
-      {"", "           "},
-      {"  LEAD", "  LEAD     "},
-  };
-  for (const Case& c : cases) {
-    uint8_t buf[40];
-    std::memset(buf, 0xEE, sizeof buf);
-    mklabel(buf, c.label, 0x73DD, 0x0B6D);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 11), c.name) << c.label;
-    EXPECT_EQ(buf[11], 0x08);
-    for (int i = 12; i < 22; ++i) EXPECT_EQ(buf[i], 0) << i;
-    EXPECT_EQ(r16l(buf + 22), 0x73DD);
-    EXPECT_EQ(r16l(buf + 24), 0x0B6D);
-    for (int i = 26; i < 32; ++i) EXPECT_EQ(buf[i], 0) << i;
-    EXPECT_EQ(buf[32], 0xEE) << "wrote past the entry";
-  }
-}
-
 TEST(Dumpline, ShowsBytesAndCharacters) {
   struct Case {
     uint8_t fill[16];

@@ -31,20 +31,13 @@ void dumpline(char* out, const uint8_t* p, uint16_t off) {
 }
 
 void dodump(State& st, int16_t count, char** words) {
-  if (!getchs(st, count, words)) return;
-  // A first restore of the unit leaves curhead at 0: the address asked
-  // for is loaded again after it.
-  const int16_t cyl = st.curcyl;
-  const uint8_t head = st.curhead, sec = st.cursec;
+  chs at;
+  if (!getchs(st, count, words, &at)) return;
   if (!unitrestore(st, 1)) return;
-  st.curcyl = cyl;
-  st.curhead = head;
-  st.cursec = sec;
-  st.curbuf = st.secbuf.data();
   // The sector itself is read, even when it is listed in the AST.
-  uint16_t rc = hdread(st);
+  uint16_t rc = hdread(st, at, st.secbuf.data());
   if (!readok(rc)) {
-    hderror(st, 0); // reported only: a fatal code does not unwind here
+    hderror(st, rc, 0); // reported only: a fatal code does not unwind here
     return;
   }
   char line[kDumpLine + 1];

@@ -12,21 +12,22 @@
 namespace rz {
 
 int fmtrange(State& st, int16_t lun) {
-  gldlims(st, lun);
+  const trkrange r = gldlims(st, lun);
   mkilv(st, st.skew);
   // The alternate area is formatted without progress output.
   const Progress p{"FORMAT", lun};
-  trkfirst(st, p);
+  chs at;
+  trkfirst(st, p, r, &at);
   do {
     chkbrk(st);
-    if (hdfmttrk(st) != 0) {
-      hderror(st, 0);
+    if (const uint16_t rc = hdfmttrk(st, at.cyl, at.head, st.ilvtab)) {
+      hderror(st, rc, 0);
       errf(st, "\aFormat error - aborting\n");
       return 0;
     }
     // The track's sectors now carry fresh, unflagged IDs.
-    astdeltrk(st);
-  } while (trknext(st, p));
+    astdeltrk(st, at.cyl, at.head);
+  } while (trknext(st, p, r, &at));
   return 1;
 }
 

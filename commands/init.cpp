@@ -16,36 +16,30 @@ namespace rz {
 int wrboot(State& st, drvdef* d, ludef* lu) {
   std::memset(st.secbuf.data(), 0, st.secbuf.size());
   mkboot(st.secbuf.data(), st.secsize, *d, *lu);
-  st.curcyl = lu->scyl;
-  st.curhead = lu->shead;
-  st.cursec = 0;
-  st.curbuf = st.secbuf.data();
-  return wrsec(st) == 0;
+  return wrsec(st, chs{lu->scyl, lu->shead, 0}, st.secbuf.data()) == 0;
 }
 
-void wrfat(State& st, int16_t fatblks, uint8_t mtype) {
+void wrfat(State& st, chs& at, int16_t fatblks, uint8_t mtype) {
   static const char kMsg[] = "Error initializing File Allocation Table\n";
   uint8_t* buf = st.secbuf.data();
   mkfat0(buf, st.secsize, mtype);
-  st.curbuf = buf;
-  if (wrsec(st) != 0) cmdabort(st, kMsg);
+  if (wrsec(st, at, buf) != 0) cmdabort(st, kMsg);
   std::memset(buf, 0, 3); // the rest of the copy is zero sectors
-  nextsec(st);
+  nextsec(st, at);
   for (int16_t i = 1; i < fatblks; ++i) {
-    if (wrsec(st) != 0) cmdabort(st, kMsg);
-    nextsec(st);
+    if (wrsec(st, at, buf) != 0) cmdabort(st, kMsg);
+    nextsec(st, at);
   }
 }
 
-void wrdir(State& st, int16_t dirblks, const char* label) {
+void wrdir(State& st, chs& at, int16_t dirblks, const char* label) {
   uint8_t* buf = st.secbuf.data();
   std::memset(buf, 0, st.secsize);
   mklabel(buf, label, dostime(st), dosdate(st));
-  st.curbuf = buf;
   for (int16_t i = 0; i < dirblks; ++i) {
-    if (wrsec(st) != 0) cmdabort(st, "Error initializing Directory area\n");
+    if (wrsec(st, at, buf) != 0) cmdabort(st, "Error initializing Directory area\n");
     std::memset(buf, 0, st.secsize);
-    nextsec(st);
+    nextsec(st, at);
   }
 }
 
@@ -59,14 +53,12 @@ void doinit(State& st, int16_t count, char** words) {
       errf(st, "\aCan't write boot record\n");
       return;
     }
-    st.curcyl = lu->scyl;
-    st.curhead = lu->shead;
-    st.cursec = 1;
-    wrfat(st, lu->fatblks, lu->mtype);
-    wrfat(st, lu->fatblks, lu->mtype);
+    chs at{lu->scyl, lu->shead, 1};
+    wrfat(st, at, lu->fatblks, lu->mtype);
+    wrfat(st, at, lu->fatblks, lu->mtype);
     outf(st, "Volume name for logical unit %d ", u);
     const char* name = prompt(st, "", kLabelLen, "NO_NAME");
-    wrdir(st, lu->dirblks, name);
+    wrdir(st, at, lu->dirblks, name);
   }
 }
 

@@ -10,20 +10,20 @@ bool aslines(const State& st) { return st.script.lines && !st.con->is_tty(); }
 
 } // namespace
 
-void cylmsg(State& st, const Progress& p) {
+void cylmsg(State& st, const Progress& p, const trkrange& r, int16_t at) {
   if (p.lun < 0) return;
   if (!aslines(st)) {
-    outf(st, "\rCyl:%4d", st.curcyl);
+    outf(st, "\rCyl:%4d", at);
     st.con->flush(); // it stands without a line end until the next
     return;
   }
-  const int cyl = st.curcyl;
-  if (cyl != int(st.firstcyl) && cyl % kLineCyls != 0 && cyl != int(st.lastcyl)) return;
+  const int cyl = at;
+  if (cyl != int(r.firstcyl) && cyl % kLineCyls != 0 && cyl != int(r.lastcyl)) return;
   if (p.pass > 0)
     outf(st, "%s unit %d pass %d %s: cylinder %d of %d\n", p.cmd, p.lun, p.pass, p.write ? "write" : "read", cyl,
-         int(st.lastcyl));
+         int(r.lastcyl));
   else
-    outf(st, "%s unit %d: cylinder %d of %d\n", p.cmd, p.lun, cyl, int(st.lastcyl));
+    outf(st, "%s unit %d: cylinder %d of %d\n", p.cmd, p.lun, cyl, int(r.lastcyl));
 }
 
 void passmsg(State& st, const Progress& p) {

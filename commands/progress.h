@@ -9,7 +9,8 @@
 
 #include <cstdint>
 
-#include "base/state.h"
+#include "commands/state.h"
+#include "config/model.h"
 
 namespace rz {
 
@@ -18,6 +19,7 @@ namespace rz {
 // largest disk, one or two for a small unit.
 constexpr int kLineCyls = 100;
 
+// One walk's part in the progress shown.
 struct Progress {
   const char* cmd;    // the command's name
   int16_t lun;        // the logical unit; -1, the alternate area, is not shown
@@ -25,9 +27,9 @@ struct Progress {
   bool write = false; // WRTCHK: the pass's writing walk, else its reading one
 };
 
-// At the first track of the walk and at each new cylinder (curcyl),
-// with the walk's range from gldlims.
-void cylmsg(State& st, const Progress& p);
+// At the first track of the walk over r (from gldlims) and at each new
+// cylinder cyl.
+void cylmsg(State& st, const Progress& p, const trkrange& r, int16_t cyl);
 // At the start of a WRTCHK pass.
 void passmsg(State& st, const Progress& p);
 

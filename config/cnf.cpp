@@ -39,7 +39,7 @@ bool isblank(char c) { return c == ' ' || c == '\t'; }
 
 class Reader {
  public:
-  Reader(State& st, std::istream& in, const char* name) : st_(st), text_(in), name_(name) {}
+  Reader(ModelState& st, std::istream& in, const char* name) : st_(st), text_(in), name_(name) {}
 
   void run();
 
@@ -52,7 +52,7 @@ class Reader {
   void drive();
   bool unit(drvdef* d, int count, int32_t* s, int32_t t);
 
-  State& st_;
+  ModelState& st_;
   DosText text_;
   std::string name_;
   char line_[128] = {};
@@ -171,14 +171,14 @@ bool opens(const std::string& name, std::ifstream& f) {
 
 } // namespace
 
-void rdcnfstream(State& st, std::istream& in, const char* name) { Reader(st, in, name).run(); }
+void rdcnfstream(ModelState& st, std::istream& in, const char* name) { Reader(st, in, name).run(); }
 
-void rdcnftext(State& st, std::string_view text, const char* name) {
+void rdcnftext(ModelState& st, std::string_view text, const char* name) {
   std::istringstream in{std::string(text)};
   rdcnfstream(st, in, name);
 }
 
-void rdcnf(State& st) {
+void rdcnf(ModelState& st) {
   outch(st, '\n');
   std::ifstream f;
   std::string name;

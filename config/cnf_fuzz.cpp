@@ -41,7 +41,7 @@ void checkend(const std::string& err) {
   broken("unknown reason", err);
 }
 
-void checkunits(State& st, drvdef* d) {
+void checkunits(ModelState& st, drvdef* d) {
   const int32_t heads = d->maxhead + 1;
   const int32_t t = (int32_t{d->maxcyl} + 1) * heads;
   check(t <= 65535, "track count past 16 bits", d);
@@ -70,16 +70,16 @@ void checkunits(State& st, drvdef* d) {
     check(data >= u->clsize && data % u->clsize == 0, "data area not whole allocation units", d);
     check(int32_t{u->fatblks} * 4096 >= 12 * (data / u->clsize + 2), "FAT too small", d);
 
-    gldlims(st, lun);
-    const int32_t first = st.firstcyl * heads + st.firsthead, last = st.lastcyl * heads + st.lasthead;
+    const trkrange r = gldlims(st, lun);
+    const int32_t first = r.firstcyl * heads + r.firsthead, last = r.lastcyl * heads + r.lasthead;
     check(first == s && last == s + u->ntrks - 1, "gldlims disagrees with the unit", d);
     s += u->ntrks;
   }
-  gldlims(st, -1);
-  check(st.lastcyl * heads + st.lasthead == d->alttrks - 1, "gldlims of the alternate area", d);
+  const trkrange alt = gldlims(st, -1);
+  check(alt.lastcyl * heads + alt.lasthead == d->alttrks - 1, "gldlims of the alternate area", d);
 }
 
-void checkdefs(State& st) {
+void checkdefs(ModelState& st) {
   check(st.cnflist != nullptr, "returned without a definition");
   for (drvdef* d = st.cnflist; d; d = d->next) {
     check(std::memchr(d->dname, '\0', sizeof d->dname) != nullptr, "name not terminated");
@@ -96,7 +96,7 @@ void checkdefs(State& st) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Capture con;
-  State st;
+  ModelState st;
   st.con = &con;
   try {
     rdcnftext(st, std::string_view(reinterpret_cast<const char*>(data), size), "FUZZ.CNF");

@@ -8,8 +8,10 @@
 
 namespace rz {
 
+// Reads the configuration file as MS-DOS's text mode reads it.
 class DosText {
  public:
+  // Reads from in's current position; in stays the caller's.
   explicit DosText(std::istream& in) : in_(in) {}
 
   // Reads the next piece into buf as a NUL-terminated text of at most

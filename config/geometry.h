@@ -12,6 +12,7 @@ constexpr int32_t kMaxBlks = 65535;   // nblks is 16 bits
 constexpr int32_t kMaxClusters = 4080; // a 12-bit FAT's limit that sets clsize
 constexpr int16_t kMaxDirblks = 4095; // 4096 blocks of 16 entries wrap the boot record's 16-bit count
 
+// What lugeom computes: the ludef fields of the same names.
 struct LuGeom {
   uint16_t nblks = 0;
   int16_t clsize = 0;
@@ -19,6 +20,7 @@ struct LuGeom {
   int16_t dirblks = 0;
 };
 
+// Whether lugeom found a geometry, and why not.
 enum class GeomResult {
   ok,
   noroom,  // the data area would not hold one allocation unit

@@ -1,5 +1,5 @@
 // Geometry arithmetic over the drive and logical-unit model: finding a
-// unit's record, track ranges, stepping the position registers, block
+// unit's record, track ranges, stepping a position, block
 // numbers and the logical-unit sets of command arguments.
 #include "config/model.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 // A number that should never reach gldp: a consistency failure, not an
 // operator error, so no bell.
-[[noreturn]] void botch(State& st, int16_t lun, int16_t maxlun) {
+[[noreturn]] void botch(ModelState& st, int16_t lun, int16_t maxlun) {
   // Written directly: a pending break must not turn the end into an unwind.
   char msg[64];
   std::snprintf(msg, sizeof msg, "gldp botch: lun=%d, maxlun=%d\n", lun, maxlun);
@@ -28,7 +28,7 @@ namespace {
 
 } // namespace
 
-ludef* gldp(State& st, drvdef* d, int16_t lun) {
+ludef* gldp(ModelState& st, drvdef* d, int16_t lun) {
   if (lun > d->maxlun || lun < 0) botch(st, lun, d->maxlun);
   // lulist holds unit maxlun; each next is one unit lower.
   ludef* u = d->lulist;
@@ -37,42 +37,42 @@ ludef* gldp(State& st, drvdef* d, int16_t lun) {
   return u;
 }
 
-void gldlims(State& st, int16_t lun) {
+trkrange gldlims(ModelState& st, int16_t lun) {
   const uint16_t heads = static_cast<uint16_t>(st.curdrv->maxhead + 1);
+  trkrange r;
   uint16_t t; // linear track just after the range
   if (lun == -1) {
-    st.firstcyl = 0;
-    st.firsthead = 0;
     t = static_cast<uint16_t>(st.curdrv->alttrks);
   } else {
     const ludef* u = gldp(st, st.curdrv, lun);
-    st.firstcyl = static_cast<uint16_t>(u->scyl);
-    st.firsthead = u->shead;
-    t = static_cast<uint16_t>(st.firstcyl * heads + u->ntrks + st.firsthead);
+    r.firstcyl = static_cast<uint16_t>(u->scyl);
+    r.firsthead = u->shead;
+    t = static_cast<uint16_t>(r.firstcyl * heads + u->ntrks + r.firsthead);
   }
   const uint16_t last = static_cast<uint16_t>(t - 1);
-  st.lastcyl = last / heads;
-  st.lasthead = last % heads;
+  r.lastcyl = last / heads;
+  r.lasthead = last % heads;
+  return r;
 }
 
-void nextsec(State& st) {
-  if (++st.cursec > st.maxsec) {
-    st.cursec = 0;
-    ++st.curhead;
+void nextsec(ModelState& st, chs& at) {
+  if (++at.sec > st.maxsec) {
+    at.sec = 0;
+    ++at.head;
   }
-  if (st.curhead > st.curdrv->maxhead) {
-    st.curhead = 0;
-    ++st.curcyl;
+  if (at.head > st.curdrv->maxhead) {
+    at.head = 0;
+    ++at.cyl;
   }
 }
 
-uint32_t chs2blk(State& st, uint16_t cyl, uint16_t head, uint16_t sec) {
+uint32_t chs2blk(ModelState& st, uint16_t cyl, uint16_t head, uint16_t sec) {
   const uint32_t heads = static_cast<uint32_t>(st.curdrv->maxhead + 1);
   const uint32_t spt = static_cast<uint32_t>(st.maxsec) + 1;
   return (uint32_t{cyl} * heads + head) * spt + sec;
 }
 
-void blk2chs(State& st, uint32_t blk, int16_t* cyl, uint8_t* head, uint8_t* sec) {
+void blk2chs(ModelState& st, uint32_t blk, int16_t* cyl, uint8_t* head, uint8_t* sec) {
   const uint32_t spt = static_cast<uint32_t>(st.maxsec) + 1;
   const uint32_t tps = spt * static_cast<uint32_t>(st.curdrv->maxhead + 1); // sectors a cylinder
   const uint32_t r = blk % tps;
@@ -81,7 +81,13 @@ void blk2chs(State& st, uint32_t blk, int16_t* cyl, uint8_t* head, uint8_t* sec)
   *sec = static_cast<uint8_t>(r % spt);
 }
 
-uint8_t lunits(State& st, int16_t count, char** words) {
+chs blk2chs(ModelState& st, uint32_t blk) {
+  chs at;
+  blk2chs(st, blk, &at.cyl, &at.head, &at.sec);
+  return at;
+}
+
+uint8_t lunits(ModelState& st, int16_t count, char** words) {
   const int16_t maxlun = st.curdrv->maxlun;
   if (maxlun == 0) return 0x01; // one unit: no argument needed or looked at
   if (count < 1) {
@@ -111,7 +117,7 @@ int lucount(uint8_t set) {
 namespace {
 
 template <class T>
-T* pooled(State& st, std::vector<std::unique_ptr<T>>& pool) {
+T* pooled(ModelState& st, std::vector<std::unique_ptr<T>>& pool) {
   try {
     pool.push_back(std::make_unique<T>());
   } catch (const std::bad_alloc&) {
@@ -122,7 +128,7 @@ T* pooled(State& st, std::vector<std::unique_ptr<T>>& pool) {
 
 } // namespace
 
-drvdef* mkdrive(State& st) { return pooled(st, st.drvpool); }
+drvdef* mkdrive(ModelState& st) { return pooled(st, st.drvpool); }
 
 int32_t nexttrack(const drvdef& d) {
   const ludef* last = d.lulist;
@@ -130,7 +136,7 @@ int32_t nexttrack(const drvdef& d) {
   return int32_t(last->scyl) * (d.maxhead + 1) + last->shead + last->ntrks;
 }
 
-ludef* mkunit(State& st, drvdef* d, uint16_t ntrks) {
+ludef* mkunit(ModelState& st, drvdef* d, uint16_t ntrks) {
   const int32_t start = nexttrack(*d);
   ludef* u = pooled(st, st.lupool);
   const uint16_t heads = static_cast<uint16_t>(d->maxhead + 1);

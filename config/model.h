@@ -3,16 +3,29 @@
 
 #include <cstdint>
 
-#include "base/state.h"
+#include "config/state.h"
 
 namespace rz {
 
-ludef* gldp(State& st, drvdef* d, int16_t lun);
-void gldlims(State& st, int16_t lun);
-void nextsec(State& st);
-uint32_t chs2blk(State& st, uint16_t cyl, uint16_t head, uint16_t sec);
-void blk2chs(State& st, uint32_t blk, int16_t* cyl, uint8_t* head, uint8_t* sec);
-uint8_t lunits(State& st, int16_t count, char** words);
+// The tracks a walk over a unit covers, from the first to the last, both
+// included.
+struct trkrange {
+  uint16_t firstcyl = 0, firsthead = 0, lastcyl = 0, lasthead = 0;
+};
+
+// The record of logical unit lun of drive d; a number past maxlun ends
+// the program ("gldp botch").
+ludef* gldp(ModelState& st, drvdef* d, int16_t lun);
+// The tracks of logical unit lun of the current drive; -1: the alternate
+// area.
+trkrange gldlims(ModelState& st, int16_t lun);
+// Steps at to the next sector: sector, then head, then cylinder.
+void nextsec(ModelState& st, chs& at);
+uint32_t chs2blk(ModelState& st, uint16_t cyl, uint16_t head, uint16_t sec);
+void blk2chs(ModelState& st, uint32_t blk, int16_t* cyl, uint8_t* head, uint8_t* sec);
+// The place of block blk on the current drive.
+chs blk2chs(ModelState& st, uint32_t blk);
+uint8_t lunits(ModelState& st, int16_t count, char** words);
 
 // Building the model, for the configuration reader and every fixture: a
 // new drive type in st's pools with no unit yet, and a new logical unit
@@ -20,8 +33,8 @@ uint8_t lunits(State& st, int16_t count, char** words);
 // the alternate area); its block count follows, the rest of its MS-DOS
 // geometry is the caller's. The unit list keeps the newest first; maxlun
 // counts the units. Memory exhaustion ends the program ("nomem").
-drvdef* mkdrive(State& st);
-ludef* mkunit(State& st, drvdef* d, uint16_t ntrks);
+drvdef* mkdrive(ModelState& st);
+ludef* mkunit(ModelState& st, drvdef* d, uint16_t ntrks);
 // The track where d's next unit would begin.
 int32_t nexttrack(const drvdef& d);
 int lucount(uint8_t set);

@@ -109,11 +109,11 @@ TEST(Gldlims, GivesFirstAndLastTrack) {
   };
   for (const Case& c : cases) {
     Drive t(c.maxhead, c.alttrks, c.sizes);
-    gldlims(t.st, c.lun);
-    EXPECT_EQ(t.st.firstcyl, c.fc) << c.lun;
-    EXPECT_EQ(t.st.firsthead, c.fh) << c.lun;
-    EXPECT_EQ(t.st.lastcyl, c.lc) << c.lun;
-    EXPECT_EQ(t.st.lasthead, c.lh) << c.lun;
+    const trkrange r = gldlims(t.st, c.lun);
+    EXPECT_EQ(r.firstcyl, c.fc) << c.lun;
+    EXPECT_EQ(r.firsthead, c.fh) << c.lun;
+    EXPECT_EQ(r.lastcyl, c.lc) << c.lun;
+    EXPECT_EQ(r.lasthead, c.lh) << c.lun;
   }
 }
 
@@ -131,13 +131,11 @@ TEST(Nextsec, StepsSectorHeadAndCylinder) {
   };
   for (const Case& c : cases) {
     Drive t(c.maxhead, 1, {10});
-    t.st.curcyl = c.cyl;
-    t.st.curhead = c.head;
-    t.st.cursec = c.sec;
-    nextsec(t.st);
-    EXPECT_EQ(t.st.curcyl, c.ncyl);
-    EXPECT_EQ(t.st.curhead, c.nhead);
-    EXPECT_EQ(t.st.cursec, c.nsec);
+    chs at{c.cyl, c.head, c.sec};
+    nextsec(t.st, at);
+    EXPECT_EQ(at.cyl, c.ncyl);
+    EXPECT_EQ(at.head, c.nhead);
+    EXPECT_EQ(at.sec, c.nsec);
   }
 }
 

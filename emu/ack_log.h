@@ -18,14 +18,17 @@ namespace rz {
 
 uint64_t sector_hash(const uint8_t* data); // FNV-1a of 512 bytes
 
+// The open log: each line one write with O_APPEND, so a kill leaves whole lines.
 class AckLog {
  public:
   // Creates or appends to the log; nullptr and *error on failure.
   static std::unique_ptr<AckLog> open(const std::string& path, std::string* error);
   ~AckLog();
+  // The line before the data of an event reaches the image (B).
   void begin(char op, const std::string& image, int64_t block, int count, uint64_t hash) {
     line('B', op, image, block, count, hash);
   }
+  // The line after it, before the controller reports it done (A).
   void done(char op, const std::string& image, int64_t block, int count, uint64_t hash) {
     line('A', op, image, block, count, hash);
   }

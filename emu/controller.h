@@ -39,8 +39,10 @@ namespace test {
 struct ChipAccess; // tests/support/chip_rig.h: what only a test may change
 }
 
+// The chip behind offsets 0 to 7; a fault shows only in its status and error registers.
 class Controller {
  public:
+  // The status register's bits.
   enum : uint8_t {
     ST_BSY = 0x80,  // busy: a command is executing
     ST_RDY = 0x40,  // the selected drive is ready
@@ -50,6 +52,7 @@ class Controller {
     ST_CORR = 0x04, // a data error was corrected
     ST_ERR = 0x01,  // the error register holds the cause
   };
+  // The error register's bits, valid when status has ST_ERR.
   enum : uint8_t {
     ER_BBK = 0x80,  // bad block: the ID carries the bad-block flag
     ER_UNC = 0x40,  // uncorrectable data
@@ -59,6 +62,7 @@ class Controller {
     ER_TK0 = 0x02,  // track 0 not found
     ER_AMNF = 0x01, // data address mark not found
   };
+  // The commands written to offset 7; a command written while busy is ignored.
   enum : uint8_t {
     CMD_NOP = 0x00,
     CMD_RESTORE = 0x10, // low 4 bits: step rate
@@ -68,7 +72,7 @@ class Controller {
     CMD_FORMAT = 0x50,
     CMD_SEEK = 0x70, // low 4 bits: step rate
   };
-  static constexpr int kDefaultBusyReads = 2;
+  static constexpr int kDefaultBusyReads = 2; // reads a command stays busy without real timing
   // The emulated cost of one register read while busy, with real timing.
   // The program's waits give up after 262,144 reads: 13.1 s at 50 us, so
   // the slowest sound seek (1023 cylinders at 7.5 ms a step, 7.7 s) has a
@@ -76,7 +80,9 @@ class Controller {
   // only 334 reads.
   static constexpr int64_t kReadNs = 50'000;
   static constexpr int64_t kTurnNs = 16'666'667; // 3600 rpm
+  // One sector slot's time: a seventeenth of a turn.
   static constexpr int64_t kSlotNs = kTurnNs / kSectorsPerTrack;
+  // The time of one step at a rate code.
   static constexpr int64_t step_ns(int rate) { return rate == 0 ? 35'000 : rate * 500'000; }
 
   // The two drives (unit 0 and 1) stay owned by the caller; a null one
@@ -90,6 +96,7 @@ class Controller {
   // Every access the bus window does not take: the data register only
   // when no transfer is open.
   inline uint8_t read(unsigned off);
+  // A byte to a register; offset 7 starts a command.
   inline void write(unsigned off, uint8_t v);
   // The last byte of a write transfer has arrived through the bus window.
   void transfer_filled() { execute(); }
@@ -190,6 +197,7 @@ inline uint8_t Controller::read(unsigned off) {
   }
 }
 
+// Registers 1 to 6 hold what was written; a command at 7.
 inline void Controller::write(unsigned off, uint8_t v) {
   switch (off) {
     case 0: break; // no transfer open: the byte is lost

@@ -1,6 +1,7 @@
 // What an emulated disk is made of, apart from its sectors: geometry,
 // media defects and drive faults, and their names on command lines and in
-// the image's description file.
+// the image's description file (the geometry and the defect kinds with
+// their names are the layouts' own, in formats/).
 #pragma once
 
 #include <cstddef>
@@ -11,40 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/defect_kind.h"
+#include "formats/disk_shape.h"
+
 namespace rz {
 
-constexpr int kSectorsPerTrack = 17;
-constexpr int kSectorSize = 512;
-constexpr int kTrackBytes = kSectorsPerTrack * kSectorSize;
 constexpr int kMaxCylinders = 1024; // ten cylinder bits, as on the drives of the day
-constexpr int kMinHeads = 2, kMaxHeads = 16;
+constexpr int kMinHeads = 2, kMaxHeads = 16; // the heads an image may have
 constexpr uint8_t kFormatFill = 0xE5; // data fields after a format
-
-struct Geometry {
-  int cylinders = 0;
-  int heads = 0;
-  int64_t tracks() const { return int64_t(cylinders) * heads; }
-  int64_t image_bytes() const { return tracks() * kTrackBytes; }
-  bool operator==(const Geometry&) const = default;
-};
-
-// A media defect: physical, so it survives formats and writes. Kinds are
-// bits, so that one sector can have several at once (each sets its own
-// error bit); a name joins them with "+".
-enum class DefectKind : uint8_t {
-  none = 0,
-  uncorrectable = 1 << 0, // read: error + uncorrectable data
-  correctable = 1 << 1,   // read: data delivered, status corrected
-  no_id = 1 << 2,         // read, write, scan ID: error + ID not found
-  no_dam = 1 << 3,        // read: error + data address mark not found
-  abort = 1 << 4,         // any command on it: error + aborted command
-  write_fault = 1 << 5,   // write or format: write fault
-  intermittent = 1 << 6,  // every P-th read: error + uncorrectable data
-  partial = 1 << 7,       // once: a format stops after K IDs (track), a write after K bytes (sector)
-};
-constexpr DefectKind operator|(DefectKind a, DefectKind b) { return DefectKind(uint8_t(a) | uint8_t(b)); }
-// Whether k has any kind of `of`.
-constexpr bool has(DefectKind k, DefectKind of) { return (uint8_t(k) & uint8_t(of)) != 0; }
 
 // A fault of the whole drive.
 enum class DriveFault : uint8_t {
@@ -58,6 +33,7 @@ enum class DriveFault : uint8_t {
 
 constexpr int kAllSectors = -1; // a defect of every sector of a track
 
+// One defect of the description: a sector's, or a whole track's.
 struct Defect {
   int cylinder = 0;
   int head = 0;
@@ -77,18 +53,11 @@ struct DiskSpec {
   std::vector<Defect> defects; // at most one per sector or track, sorted
 };
 
-// "no-id", "no-dam+uncorrectable", "intermittent:3": the kinds in bit
-// order, the one that takes a number with it.
-std::string defect_name(DefectKind k, int param = 0);
-// The kinds and number of a name; nullopt for an unknown kind, a number
-// missing, or two kinds that take one.
-std::optional<DefectKind> parse_defect(std::string_view name, uint16_t* param = nullptr);
-// The longest name parse_defect takes: every kind that takes no number
-// with the longer of the two that do, and its number in five digits.
-constexpr size_t kLongestDefectName = 75;
 // Empty when the defect's number fits its kind and place, else why not.
 std::string check_defect(const Defect& d);
+// A fault's name in the description and on the command line ("not-ready").
 std::string_view fault_name(DriveFault f);
+// The fault a name gives; nullopt for an unknown one.
 std::optional<DriveFault> parse_fault(std::string_view name);
 
 // An empty string when the geometry is one the emulator takes, else why not.
@@ -105,7 +74,9 @@ void set_defect(DiskSpec& spec, const Defect& d);
 // Numbers and counts, once a defect has one, take four bytes a slot more.
 class DefectMap {
  public:
+  // A map with no defect, for a disk of geometry g.
   explicit DefectMap(const Geometry& g = {});
+  // The map of a list, each defect on the disk, set in the list's order.
   DefectMap(const Geometry& g, const std::vector<Defect>& defects);
   // As set_defect sets one in a list; the defect must be on the disk.
   void set(const Defect& d);
@@ -118,6 +89,7 @@ class DefectMap {
   }
   // The track's whole-track defect, and a sector's own alone.
   DefectKind track_at(int cyl, int head) const { return slots_.empty() ? DefectKind::none : slots_[slot(cyl, head)]; }
+  // The sector's own defect, none when only its track has one.
   DefectKind own_at(int cyl, int head, int sector) const {
     return slots_.empty() ? DefectKind::none : slots_[slot(cyl, head) + 1 + size_t(sector)];
   }
@@ -127,6 +99,7 @@ class DefectMap {
     uint16_t param = 0;
     uint8_t count = 0;
   };
+  // Its number and count, changed in place by a counted use.
   Extra* extra(int cyl, int head, int sector);
   // Each defect as the list has it, in its order: the list without
   // making it.

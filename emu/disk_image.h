@@ -1,7 +1,7 @@
 // One emulated disk on the host: the raw image of its sectors (IMAGE, in
 // linear block order, nothing else in it), its description (IMAGE.json,
 // see sidecar.h, replaced atomically) and its tracks' low-level formats
-// (IMAGE.trk, see track_format.h, updated in place). The image is locked
+// (IMAGE.trk, see formats/track_record.h, updated in place). The image is locked
 // while open and never held in memory: sectors move with pread/pwrite.
 #pragma once
 
@@ -17,17 +17,21 @@
 #include "emu/disk_defs.h"
 #include "platform/file_io.h"
 #include "emu/mapped_file.h"
-#include "emu/track_format.h"
+#include "formats/track_record.h"
 
 namespace rz {
 
 class AckLog;
 
+// The description's file: IMAGE.json.
 std::string sidecar_path(const std::string& image);
+// The track file: IMAGE.trk.
 std::string track_path(const std::string& image);
 
+// One disk's three files, open and locked; moved sector by sector, never held in memory.
 class DiskImage {
  public:
+  // read_only locks the image shared, read_write alone.
   enum class Access { read_only, read_write };
 
   // A new unformatted disk. Refuses when IMAGE exists, or a description or
@@ -41,15 +45,20 @@ class DiskImage {
   DiskImage(const DiskImage&) = delete;
   DiskImage& operator=(const DiskImage&) = delete;
 
+  // The image's path as given to create or open.
   const std::string& path() const { return path_; }
   // The whole description, its list made from the defects as they are
   // now: for the tools, not for each command.
   DiskSpec spec() const;
+  // The drive fault the description gives the disk.
   DriveFault fault() const { return spec_.fault; }
+  // As the description has it.
   const Geometry& geometry() const { return spec_.geometry; }
+  // Whether the track is on the disk.
   bool contains(int cyl, int head) const {
     return cyl >= 0 && cyl < spec_.geometry.cylinders && head >= 0 && head < spec_.geometry.heads;
   }
+  // A track's low-level format (its IDs in slot order), inside the geometry.
   const TrackFormat& track(int cyl, int head) const { return tracks_[size_t(cyl) * spec_.geometry.heads + head]; }
   // The slot holding sector s (0..16) on a track, or -1: the track's
   // slot_of, looked up for every sector a command finds.
@@ -58,6 +67,7 @@ class DiskImage {
   DefectKind defect(int cyl, int head, int sec) const { return defects_.at(cyl, head, sec); }
   // The sector's own defect alone, and the track's whole-track one.
   DefectKind sector_defect(int cyl, int head, int sec) const { return defects_.own_at(cyl, head, sec); }
+  // The track's whole-track defect.
   DefectKind track_defect(int cyl, int head) const { return defects_.track_at(cyl, head); }
   // The number and count of the defect acting on a sector (kAllSectors:
   // the track's), or null.
@@ -70,6 +80,7 @@ class DiskImage {
   // kill cannot cut in two (a copy into the mapping it can): it holds the
   // old bytes or the new, never a mix.
   int read_sector(int cyl, int head, int sec, uint8_t* buf);
+  // Logged to the acknowledgement log before and after, when one is set.
   int write_sector(int cyl, int head, int sec, const uint8_t* buf);
   // Fills the track's data fields with 0xE5 and records its new format.
   int format_track(int cyl, int head, const TrackFormat& t);
@@ -100,6 +111,7 @@ class DiskImage {
   // last saved; empty or "PATH: why".
   std::string save_counts();
 
+  // Logs every later sector write and track format to log (null: none); the caller owns it.
   void set_ack_log(AckLog* log) { ack_ = log; }
 
  private:

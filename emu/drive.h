@@ -10,6 +10,7 @@
 
 namespace rz {
 
+// A drive as the chip sees it; the machine owns it, the chip points to it.
 class Drive {
  public:
   Drive() = default; // no disk: never ready
@@ -19,9 +20,13 @@ class Drive {
 
   // The cartridge in the drive, or null (asked at every status read).
   DiskImage* disk() const { return disk_; }
+  // Ready shows: a cartridge in, without the not-ready fault.
   bool ready() const { return disk() && disk()->fault() != DriveFault::not_ready; }
+  // Every write and format ends in write fault.
   bool write_faulted() const { return fault() == DriveFault::write_fault; }
+  // The fault of the cartridge in the drive; none when empty.
   DriveFault fault() const { return disk() ? disk()->fault() : DriveFault::none; }
+  // Every cartridge, in the order change() inserts them.
   const std::vector<std::unique_ptr<DiskImage>>& cartridges() const { return carts_; }
 
   // The operator's hands: eject the cartridge, insert the next of the

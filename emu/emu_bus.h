@@ -13,6 +13,7 @@
 
 namespace rz {
 
+// The machine's bus: the chip at base, nothing at any other port.
 class EmuBus final : public PortBus {
  public:
   // The drives stay owned by the caller.
@@ -20,7 +21,9 @@ class EmuBus final : public PortBus {
     win_port_ = base; // the data register streams through the bus window
   }
 
+  // The port of the chip's offset 0.
   uint16_t base() const { return base_; }
+  // The chip, for its drive time, cartridge changes and tests.
   Controller& chip() { return chip_; }
   std::string take_host_fault() override { return chip_.take_host_fault(); }
 

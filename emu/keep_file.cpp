@@ -1,17 +1,15 @@
 #include "emu/keep_file.h"
 
-#include "platform/le.h"
-
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string_view>
+
+#include "formats/keep_record.h"
 
 namespace rz {
 
@@ -68,11 +66,8 @@ std::string keep_pending(FileIo& io, DiskImage& img) {
   if (got < 0) return why;
   if (got > 0) return track_path(img.path()) + way;
   if (keep_get(io, img.path(), &b, &why) != 1) return {};
-  // Sealed as the program seals it: "RZKP", then the CRC-32 at offset 8
-  // of everything from offset 12.
-  if (b.size() < 12 || std::memcmp(b.data(), "RZKP", 4) != 0) return {};
-  const uint32_t crc = uint32_t(::crc32(::crc32(0, nullptr, 0), b.data() + 12, uInt(b.size() - 12)));
-  if (r32l(b.data() + 8) != crc) return {};
+  // Sealed as the program seals it (formats/keep_record.h).
+  if (!keep_sealed(b.data(), b.size())) return {};
   return keep_path(img.path()) + way;
 }
 

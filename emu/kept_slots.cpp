@@ -1,31 +1,17 @@
 #include "emu/kept_slots.h"
 
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <cerrno>
-#include <cstring>
-
-#include "platform/le.h"
-#include "emu/track_format.h"
 
 namespace rz {
 
 namespace {
 
-constexpr size_t kSlotHead = 16;
-
-struct Slot {
+// A slot as read: whether it holds a sealed copy, and the copy.
+struct Slot : KeptSlot {
   bool used = false;
-  uint32_t gen = 0;
-  std::vector<uint8_t> copy;
 };
-
-uint32_t slot_crc(const uint8_t* head, const uint8_t* copy, size_t n) {
-  uLong c = ::crc32(0, nullptr, 0);
-  c = ::crc32(c, head + 4, 8);
-  return uint32_t(::crc32(c, copy, uInt(n)));
-}
 
 off_t slot_at(const Geometry& g, int k) { return off_t(kept_area(g) + k * kKeptSlotBytes); }
 
@@ -37,31 +23,23 @@ int read_slots(FileIo& io, int fd, const Geometry& g, Slot (&s)[2]) {
   std::vector<uint8_t> b(static_cast<size_t>(kKeptSlotBytes));
   for (int k = 0; k < 2; ++k) {
     if (int err = read_all(io, fd, b.data(), b.size(), slot_at(g, k))) return err;
-    const uint32_t n = r32l(b.data() + 8);
-    if (std::memcmp(b.data(), "RZKS", 4) != 0 || n > kKeptMaxCopy) continue;
-    if (r32l(b.data() + 12) != slot_crc(b.data(), b.data() + kSlotHead, n)) continue;
-    s[k].used = true;
-    s[k].gen = r32l(b.data() + 4);
-    s[k].copy.assign(b.begin() + kSlotHead, b.begin() + kSlotHead + n);
+    s[k].used = decode_kept_slot(b.data(), &s[k]);
   }
   return 0;
 }
 
 int current(const Slot (&s)[2]) {
-  if (s[0].used && s[1].used) return s[1].gen - s[0].gen < 0x80000000u ? 1 : 0; // the later generation
+  if (s[0].used && s[1].used) return kept_later(s[1].gen, s[0].gen) ? 1 : 0;
   return s[0].used ? 0 : s[1].used ? 1 : -1;
 }
 
 int clear_slot(FileIo& io, int fd, const Geometry& g, int k) {
-  const uint8_t zero[kSlotHead] = {};
+  const uint8_t zero[kKeptSlotHead] = {};
   if (int err = write_all(io, fd, zero, sizeof zero, slot_at(g, k))) return err;
   return io.fsync(fd) < 0 ? errno : 0;
 }
 
 } // namespace
-
-int64_t kept_area(const Geometry& g) { return (track_file_size(g) + 4095) / 4096 * 4096; }
-int64_t kept_file_size(const Geometry& g) { return kept_area(g) + 2 * kKeptSlotBytes; }
 
 int kept_get(FileIo& io, int fd, const Geometry& g, std::vector<uint8_t>* copy, int* err) {
   Slot s[2];
@@ -78,12 +56,7 @@ int kept_put(FileIo& io, int fd, const Geometry& g, const std::vector<uint8_t>& 
   if (int err = read_slots(io, fd, g, s)) return err;
   const int cur = current(s);
   const int k = cur == 0 ? 1 : 0;
-  std::vector<uint8_t> b(kSlotHead + copy.size());
-  std::memcpy(b.data(), "RZKS", 4);
-  w32l(b.data() + 4, cur < 0 ? 1 : s[cur].gen + 1);
-  w32l(b.data() + 8, uint32_t(copy.size()));
-  if (!copy.empty()) std::memcpy(b.data() + kSlotHead, copy.data(), copy.size());
-  w32l(b.data() + 12, slot_crc(b.data(), b.data() + kSlotHead, copy.size()));
+  const std::vector<uint8_t> b = encode_kept_slot({cur < 0 ? 1 : s[cur].gen + 1, copy});
   // The slots take their room once; what is never written reads as zeros.
   struct stat st{};
   if (io.fstat(fd, &st) < 0) return errno;

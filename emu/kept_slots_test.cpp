@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "emu/track_format.h"
+#include "formats/track_record.h"
 #include "tests/support/pass_io.h"
 #include "tests/support/session.h"
 

@@ -17,6 +17,7 @@ class Controller;
 class FileIo;
 class KeepStore;
 
+// What the command line asks of the machine and of the session on it.
 struct MachineOptions {
   // Cartridge lists of units 0 and 1; "-" is an empty drive. An empty
   // disk0 list means the default image rivuzaz0.img in the current folder.
@@ -54,8 +55,9 @@ std::string clock_time(int64_t ns);
 
 // The default image of unit 0 and its geometry when it has to be made.
 constexpr const char* kDefaultImage = "rivuzaz0.img";
-constexpr int kDefaultCylinders = 615, kDefaultHeads = 4;
+constexpr int kDefaultCylinders = 615, kDefaultHeads = 4; // 21 MB, a common drive of the day
 
+// The machine under the program: its bus, drives, kept copies and closing note.
 class Machine {
  public:
   virtual ~Machine() = default;
@@ -63,6 +65,7 @@ class Machine {
   // one line of explanation in *error when that fails.
   static std::unique_ptr<Machine> open(const MachineOptions& opt, std::string* error);
 
+  // Where the program reaches the controller; lives as long as the machine.
   virtual PortBus& bus() = 0;
   // The operator's hands: eject the unit's cartridge, insert the next one.
   virtual void change_cartridge(uint8_t unit) = 0;

@@ -29,6 +29,7 @@
 
 namespace rz {
 
+// One file's mapping; moved, never copied. Empty (default): every call gives false.
 class MappedFile {
  public:
   MappedFile() = default;
@@ -39,15 +40,20 @@ class MappedFile {
   ~MappedFile();
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
+  // Takes over o's mapping; o is left empty.
   MappedFile(MappedFile&& o) noexcept { *this = static_cast<MappedFile&&>(o); }
+  // Drops this one's mapping, then takes over o's.
   MappedFile& operator=(MappedFile&& o) noexcept;
 
+  // Whether the file could be mapped.
   bool mapped() const { return base_ != nullptr; }
   // Each copies n bytes at off through the mapping: true when done,
   // false when the caller must use the file calls (nothing is known of
   // the range then: a faulted store may have landed in part).
   bool read(size_t off, void* dst, size_t n);
+  // From src into the file.
   bool write(size_t off, const void* src, size_t n);
+  // n copies of byte into the file.
   bool fill(size_t off, uint8_t byte, size_t n);
 
   // A huge page: where the file system keeps the page cache in large

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "base/state.h"
+#include "commands/state.h"
 #include "hdc/driveops.h"
 #include "hdc/ilv.h"
 #include "emu/disk_image.h"
@@ -49,14 +49,10 @@ struct BenchDisk {
     st.secsize = 512;
     st.gapreg = 14;
     buf.assign(512, 0);
-    st.curbuf = buf.data();
     mkilv(st, 1);
     for (int c = 0; c < kCylinders; ++c)
-      for (int h = 0; h < kHeads; ++h) {
-        st.curcyl = int16_t(c);
-        st.curhead = uint8_t(h);
-        if (hdfmttrk(st) != 0) std::abort();
-      }
+      for (int h = 0; h < kHeads; ++h)
+        if (hdfmttrk(st, int16_t(c), uint8_t(h), st.ilvtab) != 0) std::abort();
     fd = ::open(path.c_str(), O_RDWR);
   }
   ~BenchDisk() {
@@ -86,16 +82,14 @@ BenchDisk& rig() {
 
 void port_write(BenchDisk& r) {
   r.each([&](int c, int h, int s, int64_t) {
-    r.st.curcyl = int16_t(c), r.st.curhead = uint8_t(h), r.st.cursec = uint8_t(s);
     r.buf[0] = uint8_t(s);
-    if (hdwrite(r.st) != 0) std::abort();
+    if (hdwrite(r.st, chs{int16_t(c), uint8_t(h), uint8_t(s)}, r.buf.data()) != 0) std::abort();
   });
 }
 
 void port_read(BenchDisk& r) {
   r.each([&](int c, int h, int s, int64_t) {
-    r.st.curcyl = int16_t(c), r.st.curhead = uint8_t(h), r.st.cursec = uint8_t(s);
-    if (hdread(r.st) != 0) std::abort();
+    if (hdread(r.st, chs{int16_t(c), uint8_t(h), uint8_t(s)}, r.buf.data()) != 0) std::abort();
     benchmark::DoNotOptimize(r.buf[0]);
   });
 }

@@ -25,7 +25,7 @@
 #include "emu/disk_image.h"
 #include "emu/sidecar.h"
 #include "emu/sidecar_plain.h"
-#include "emu/track_format.h"
+#include "formats/track_record.h"
 
 namespace {
 

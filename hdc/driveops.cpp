@@ -1,6 +1,6 @@
-// Drive operations: each loads the task file from the position registers,
-// sends its command (and data), waits and gives the error code it also
-// leaves in hderrno; a transfer the host failed under ends the command.
+// Drive operations: each loads the task file with the position it is
+// given, sends its command (and data), waits and gives the error code; a
+// transfer the host failed under ends the command.
 #include "hdc/driveops.h"
 
 #include <algorithm>
@@ -21,16 +21,17 @@ constexpr uint8_t kTrouble = kStWf | kStCorr | kStErr;
 
 // The end of a transfer: its code, unless the host under the drive failed
 // (see hdhost).
-uint16_t hdend(State& st) {
-  if (st.hderrno) hdhost(st);
-  return st.hderrno;
+uint16_t hdend(HdcState& st, uint16_t hderrno) {
+  if (hderrno) hdhost(st, hderrno);
+  return hderrno;
 }
 
 } // namespace
 
-int hdtest(State& st) {
+int hdtest(HdcState& st) {
   outb(st, st.hpcsr, kCmdNone);
-  hdwait(st, nullptr); // a time-out here only leaves 0x8002 in hderrno
+  uint16_t ignored = 0;
+  hdwait(st, nullptr, ignored); // a time-out here tells nothing
   uint8_t v = static_cast<uint8_t>(~inb(st, st.hpcl));
   outb(st, st.hpcl, v);
   // A short delay the optimiser keeps, before the byte is read back.
@@ -40,23 +41,24 @@ int hdtest(State& st) {
   return inb(st, st.hpcl) == v ? 0 : 1;
 }
 
-uint16_t hdrestore(State& st) {
+uint16_t hdrestore(HdcState& st) {
   outb(st, st.hpcsr, kCmdNone);
-  st.curhead = 0;
-  if (!hdload(st)) return st.hderrno;
+  uint16_t hderrno = 0;
+  if (!hdload(st, chs{}, hderrno)) return hderrno;
   outb(st, st.hperr, st.wpcreg); // write precompensation, kept by the controller
   outb(st, st.hpcsr, kCmdRestore | 0x0F);
-  if (!hdseekwait(st)) return st.hderrno;
+  if (!hdseekwait(st, hderrno)) return hderrno;
   outb(st, st.hpcsr, static_cast<uint8_t>(kCmdRestore | st.stepreg));
-  hdseekwait(st);
-  return st.hderrno;
+  hdseekwait(st, hderrno);
+  return hderrno;
 }
 
-uint16_t hdfmttrk(State& st) {
+uint16_t hdfmttrk(HdcState& st, int16_t cyl, uint8_t head, const ilvent* tab) {
   outb(st, st.hpcsr, kCmdNone);
-  if (!hdload(st)) return st.hderrno;
+  uint16_t hderrno = 0;
+  if (!hdload(st, chs{cyl, head, 0}, hderrno)) return hderrno;
   outb(st, st.hpcsr, static_cast<uint8_t>(kCmdSeek | st.stepreg));
-  if (!hdseekwait(st)) return st.hderrno;
+  if (!hdseekwait(st, hderrno)) return hderrno;
   wpcheck(st);
   const int n = st.maxsec + 1;
   outb(st, st.hpsc, static_cast<uint8_t>(n));
@@ -70,52 +72,56 @@ uint16_t hdfmttrk(State& st) {
   uint8_t table[2 * kIlvMax] = {};
   int len = 0;
   for (int k = 0; k < n && k < kIlvMax && len + 2 <= size; ++k) {
-    table[len++] = st.ilvtab[k].flag;
-    table[len++] = st.ilvtab[k].sec;
+    table[len++] = tab[k].flag;
+    table[len++] = tab[k].sec;
   }
   bus.outs(dat, table, size_t(len));
   static const uint8_t zeros[512] = {};
   for (int left = size - len; left > 0; left -= int(sizeof zeros))
     bus.outs(dat, zeros, size_t(std::min(left, int(sizeof zeros))));
   bool to = false;
-  uint8_t s = hdwait(st, &to);
-  if (!to && (s & kTrouble)) hdstat(st);
-  return hdend(st);
+  uint8_t s = hdwait(st, &to, hderrno);
+  if (!to && (s & kTrouble)) hdstat(st, hderrno);
+  return hdend(st, hderrno);
 }
 
-uint16_t hdwrite(State& st) {
-  if (!hdload(st)) return st.hderrno;
+uint16_t hdwrite(HdcState& st, chs at, const uint8_t* buf) {
+  uint16_t hderrno = 0;
+  if (!hdload(st, at, hderrno)) return hderrno;
   outb(st, st.hpcsr, kCmdWrite);
   // All the data goes before any look at the status.
-  st.bus->outs(st.hpdat, st.curbuf, st.secsize);
+  st.bus->outs(st.hpdat, buf, st.secsize);
   bool to = false;
-  uint8_t s = hdwait(st, &to);
-  if (!to && (s & kTrouble)) hdstat(st);
-  return hdend(st);
+  uint8_t s = hdwait(st, &to, hderrno);
+  if (!to && (s & kTrouble)) hdstat(st, hderrno);
+  return hdend(st, hderrno);
 }
 
-uint16_t hdread(State& st) {
-  if (!hdload(st)) return st.hderrno;
+uint16_t hdread(HdcState& st, chs at, uint8_t* buf) {
+  uint16_t hderrno = 0;
+  if (!hdload(st, at, hderrno)) return hderrno;
   outb(st, st.hpcsr, kCmdRead);
   bool to = false;
-  hdwait(st, &to);
-  if (to) return hdend(st); // curbuf keeps what it held
+  hdwait(st, &to, hderrno);
+  if (to) return hdend(st, hderrno); // buf keeps what it held
   // The transfer comes before the decode, so corrected data (code 7) is
   // delivered, and a failed read leaves whatever the data register gave.
-  st.bus->ins(st.hpdat, st.curbuf, st.secsize);
-  if (inb(st, st.hpcsr) & (kStCorr | kStErr)) hdstat(st);
-  return hdend(st);
+  st.bus->ins(st.hpdat, buf, st.secsize);
+  if (inb(st, st.hpcsr) & (kStCorr | kStErr)) hdstat(st, hderrno);
+  return hdend(st, hderrno);
 }
 
-int scanid(State& st, uint8_t wanted, int16_t* count) {
+int scanid(HdcState& st, uint8_t wanted, int16_t* count, uint16_t* hderrno) {
   // At most maxsec scans, one fewer than the IDs of a track: a wait that
   // starts just after the wanted ID gives up rather than go round again.
   int16_t n = 0;
   int ok = 0;
   while (n < st.maxsec) {
     outb(st, st.hpcsr, kCmdScanId);
-    // A time-out leaves 0x8002 in hderrno; the status is examined anyway.
-    uint8_t s = hdwait(st, nullptr);
+    // A time-out gives its code; the status is examined anyway.
+    uint16_t timedout = 0;
+    uint8_t s = hdwait(st, nullptr, timedout);
+    if (timedout && hderrno) *hderrno = timedout;
     if ((s & kStErr) && !(inb(st, st.hperr) & kErBadBlock)) break;
     ++n;
     if (inb(st, st.hpsec) == wanted) {
@@ -127,24 +133,31 @@ int scanid(State& st, uint8_t wanted, int16_t* count) {
   return ok;
 }
 
-int16_t ilvdist(State& st, int16_t a, int16_t b) {
-  st.cursec = static_cast<uint8_t>(a);
-  if (!hdload(st)) return 0;
+int16_t ilvdist(HdcState& st, int16_t cyl, uint8_t head, int16_t a, int16_t b, uint16_t* hderrno) {
+  uint16_t err = 0;
+  const int loaded = hdload(st, chs{cyl, head, static_cast<uint8_t>(a)}, err);
+  if (!hderrno) hderrno = &err;
+  *hderrno = err;
+  if (!loaded) return 0;
   int16_t n = 0;
-  if (!scanid(st, static_cast<uint8_t>(a), &n)) return 0;
-  if (!scanid(st, static_cast<uint8_t>(b), &n)) return 0;
+  if (!scanid(st, static_cast<uint8_t>(a), &n, hderrno)) return 0;
+  if (!scanid(st, static_cast<uint8_t>(b), &n, hderrno)) return 0;
   return n;
 }
 
-int rdids(State& st, int16_t* ids, int n) {
+int rdids(HdcState& st, chs at, int16_t* ids, int n, uint16_t* hderrno) {
   for (int k = 0; k < n; ++k) ids[k] = -1;
-  if (!hdload(st)) return 0;
+  uint16_t err = 0;
+  const int loaded = hdload(st, at, err);
+  if (hderrno) *hderrno = err;
+  if (!loaded) return 0;
   for (int k = 0; k < n; ++k) {
     // Each scan takes one ID off the track, readable or not, so slot k of
     // the result lies k IDs after the first.
     outb(st, st.hpcsr, kCmdScanId);
     bool to = false;
-    uint8_t s = hdwait(st, &to);
+    uint16_t ignored = 0;
+    uint8_t s = hdwait(st, &to, ignored);
     if (to) continue; // while busy the registers give only the status
     if ((s & kStErr) && !(inb(st, st.hperr) & kErBadBlock)) continue;
     ids[k] = inb(st, st.hpsec);
@@ -152,10 +165,10 @@ int rdids(State& st, int16_t* ids, int n) {
   return 1;
 }
 
-int hdready(State& st) {
+int hdready(HdcState& st) {
   outb(st, st.hpcsr, kCmdNone);
-  st.curhead = 0;
-  hdload(st); // not examined: the drive is expected to be not ready yet
+  uint16_t ignored = 0;
+  hdload(st, chs{}, ignored); // not examined: the drive is expected to be not ready yet
   PortBus& bus = *st.bus;
   const uint16_t csr = st.hpcsr;
   for (int pass = 0; pass < kReadyPasses; ++pass) {
@@ -166,14 +179,17 @@ int hdready(State& st) {
   return 0;
 }
 
-int hdwprot(State&) { return 0; }
+int hdwprot(HdcState&) { return 0; }
 
-void wpcheck(State& st) {
+void wpcheck(HdcState& st) {
   if (hdwprot(st) == 0) return;
 }
 
-int unitrestore(State& st, int16_t report) {
-  if (!st.curdrv) return 0;
+int unitrestore(HdcState& st, int16_t report, uint16_t* hderrno) {
+  if (!st.curdrv) {
+    if (hderrno) *hderrno = kErrNotReady; // no drive to answer
+    return 0;
+  }
   // At most 255: a large maxcyl must not wrap round to a small value.
   st.wpcreg = static_cast<uint8_t>(std::clamp(st.curdrv->maxcyl / 8, 0, 255));
   st.stepreg = static_cast<uint8_t>(st.curdrv->steprate);
@@ -182,12 +198,14 @@ int unitrestore(State& st, int16_t report) {
   st.gapreg = 14;
   if (st.eccmode) st.sdhbits += kSdhEcc;
   if (st.restored[st.curunit & 3]) return 1;
-  if (hdrestore(st) == 0) {
+  const uint16_t rc = hdrestore(st);
+  if (rc == 0) {
     st.restored[st.curunit & 3] = 1;
     return 1;
   }
+  if (hderrno) *hderrno = rc;
   if (report) {
-    hderror(st, 0);
+    hderror(st, rc, 0);
     errf(st, "\aDrive restore failed\n");
   }
   return 0;

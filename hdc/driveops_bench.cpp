@@ -28,7 +28,7 @@ class QuietBus final : public PortBus {
   uint8_t n_ = 0;
 };
 
-void wire(State& st, PortBus& bus) {
+void wire(HdcState& st, PortBus& bus) {
   st.bus = &bus;
   st.hpbase = 0x300;
   st.hpdat = 0x300;
@@ -45,22 +45,20 @@ void wire(State& st, PortBus& bus) {
 
 void BM_ReadLoop(benchmark::State& state) {
   QuietBus bus;
-  State st;
+  HdcState st;
   wire(st, bus);
   std::vector<uint8_t> buf(512);
-  st.curbuf = buf.data();
-  for (auto _ : state) benchmark::DoNotOptimize(hdread(st));
+  for (auto _ : state) benchmark::DoNotOptimize(hdread(st, chs{}, buf.data()));
   state.SetBytesProcessed(int64_t(state.iterations()) * 512);
 }
 BENCHMARK(BM_ReadLoop);
 
 void BM_WriteLoop(benchmark::State& state) {
   QuietBus bus;
-  State st;
+  HdcState st;
   wire(st, bus);
   std::vector<uint8_t> buf(512, 0x5A);
-  st.curbuf = buf.data();
-  for (auto _ : state) benchmark::DoNotOptimize(hdwrite(st));
+  for (auto _ : state) benchmark::DoNotOptimize(hdwrite(st, chs{}, buf.data()));
   state.SetBytesProcessed(int64_t(state.iterations()) * 512);
 }
 BENCHMARK(BM_WriteLoop);
@@ -81,7 +79,6 @@ struct Emulated {
     drv.maxcyl = kDefaultCylinders - 1;
     st.curdrv = &drv;
     buf.assign(512, 0x5A);
-    st.curbuf = buf.data();
     if (!unitrestore(st, 0)) machine.reset();
   }
   ~Emulated() {
@@ -91,7 +88,7 @@ struct Emulated {
   }
   std::string dir;
   std::unique_ptr<Machine> machine;
-  State st;
+  HdcState st;
   drvdef drv;
   std::vector<uint8_t> buf;
 };
@@ -103,14 +100,15 @@ void BM_EmulatedSector(benchmark::State& state) {
     return;
   }
   mkilv(e.st, 7);
-  if (hdfmttrk(e.st) != 0) {
+  if (hdfmttrk(e.st, 0, 0, e.st.ilvtab) != 0) {
     state.SkipWithError("format failed");
     return;
   }
   const bool write = state.range(0) != 0;
+  chs at;
   for (auto _ : state) {
-    e.st.cursec = uint8_t((e.st.cursec + 1) % 17);
-    benchmark::DoNotOptimize(write ? hdwrite(e.st) : hdread(e.st));
+    at.sec = uint8_t((at.sec + 1) % 17);
+    benchmark::DoNotOptimize(write ? hdwrite(e.st, at, e.buf.data()) : hdread(e.st, at, e.buf.data()));
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * 512);
 }
@@ -123,9 +121,10 @@ void BM_EmulatedFormat(benchmark::State& state) {
     return;
   }
   mkilv(e.st, 7);
+  uint8_t head = 0;
   for (auto _ : state) {
-    e.st.curhead = uint8_t((e.st.curhead + 1) % 4);
-    benchmark::DoNotOptimize(hdfmttrk(e.st));
+    head = uint8_t((head + 1) % 4);
+    benchmark::DoNotOptimize(hdfmttrk(e.st, 0, head, e.st.ilvtab));
   }
 }
 BENCHMARK(BM_EmulatedFormat);

@@ -30,7 +30,6 @@ struct Disk {
     s.st.curdrv = &drv;
     s.st.curunit = 0;
     buf.assign(512, 0);
-    s.st.curbuf = buf.data();
   }
   State& st() { return s.st; }
   // Media defects appear after the format that a defect could refuse.
@@ -38,24 +37,23 @@ struct Disk {
     s.close();
     test::add_defect(path, cyl, head, sec, kind);
     s.wire();
-    s.st.curbuf = buf.data();
   }
   uint16_t format(int cyl, int head, int16_t f) {
     mkilv(s.st, f);
-    s.st.curcyl = int16_t(cyl);
-    s.st.curhead = uint8_t(head);
-    return hdfmttrk(s.st);
+    at(cyl, head, 0);
+    return hdfmttrk(s.st, pos.cyl, pos.head, s.st.ilvtab);
   }
-  void at(int cyl, int head, int sec) {
-    s.st.curcyl = int16_t(cyl);
-    s.st.curhead = uint8_t(head);
-    s.st.cursec = uint8_t(sec);
-  }
+  void at(int cyl, int head, int sec) { pos = chs{int16_t(cyl), uint8_t(head), uint8_t(sec)}; }
+  // The operations at pos with buf.
+  uint16_t read() { return hdread(s.st, pos, buf.data()); }
+  uint16_t write() { return hdwrite(s.st, pos, buf.data()); }
+  int16_t ilvdist(int16_t a, int16_t b) { return rz::ilvdist(s.st, pos.cyl, pos.head, a, b); }
 
   Session s;
   std::string path;
   drvdef drv;
   std::vector<uint8_t> buf;
+  chs pos; // where the operations of the test go
 };
 
 std::vector<uint8_t> pattern(int seed) {
@@ -79,7 +77,7 @@ TEST(OnDisk, RestoreThenFormatLaysTheTableDown) {
   mkilv(d.st(), 7);
   d.st().ilvtab[3].flag = 0x80;
   d.at(6, 0, 0);
-  ASSERT_EQ(hdfmttrk(d.st()), 0);
+  ASSERT_EQ(hdfmttrk(d.st(), d.pos.cyl, d.pos.head, d.st().ilvtab), 0);
   d.s.close();
   TrackFormat t = test::track_of(d.path, 6, 0);
   ASSERT_TRUE(t.formatted);
@@ -99,8 +97,7 @@ TEST(OnDisk, IlvdistGivesTheFactorOfTheFormat) {
   for (int16_t f = 1; f <= 16; ++f) {
     ASSERT_EQ(d.format(3, 1, f), 0) << f;
     // A format ends at the index, so sector 0 is the next ID.
-    EXPECT_EQ(ilvdist(d.st(), 0, 1), f) << f;
-    EXPECT_EQ(d.st().cursec, 0);
+    EXPECT_EQ(d.ilvdist(0, 1), f) << f;
   }
 }
 
@@ -109,11 +106,11 @@ TEST(OnDisk, IlvdistGivesUpWhenTheHeadsJustPassedA) {
   ASSERT_EQ(unitrestore(d.st(), 1), 1);
   ASSERT_EQ(d.format(2, 0, 7), 0);
   d.at(2, 0, 4);
-  ASSERT_EQ(hdread(d.st()), 0); // the heads are now just past sector 4
-  EXPECT_EQ(ilvdist(d.st(), 4, 5), 0);
+  ASSERT_EQ(d.read(), 0); // the heads are now just past sector 4
+  EXPECT_EQ(d.ilvdist(4, 5), 0);
   // Sector 4's ID came round as the 17th: one scan too many. Now it has
   // just passed again; the next ID is sector 9 (factor 7: 4, 9, 14, 2 ...).
-  EXPECT_EQ(ilvdist(d.st(), 9, 10), 7);
+  EXPECT_EQ(d.ilvdist(9, 10), 7);
 }
 
 TEST(OnDisk, BadBlockIdsCountAndBrokenIdsEndTheScan) {
@@ -136,13 +133,13 @@ TEST(OnDisk, BadBlockIdsCountAndBrokenIdsEndTheScan) {
     mkilv(d.st(), 2); // 0, 9, 1, 10, ...
     if (c.flag_9) d.st().ilvtab[1].flag = 0x80;
     d.at(4, 1, 0);
-    ASSERT_EQ(hdfmttrk(d.st()), 0) << c.what;
+    ASSERT_EQ(hdfmttrk(d.st(), d.pos.cyl, d.pos.head, d.st().ilvtab), 0) << c.what;
     if (c.def != DefectKind::none) d.defect(4, 1, 9, c.def);
     // Reading sector 8, the last of the track, brings the heads to the
     // cylinder with sector 0 next.
     d.at(4, 1, 8);
-    ASSERT_EQ(hdread(d.st()), 0) << c.what;
-    EXPECT_EQ(ilvdist(d.st(), 0, 1), c.want) << c.what;
+    ASSERT_EQ(d.read(), 0) << c.what;
+    EXPECT_EQ(d.ilvdist(0, 1), c.want) << c.what;
   }
 }
 
@@ -151,7 +148,7 @@ TEST(OnDisk, ReadAndWriteResultsOnDefects) {
     const char* what;
     DefectKind def;
     uint16_t write_code, read_code;
-    bool data_back; // the written data comes back in curbuf
+    bool data_back; // the written data comes back in buf
   };
   const Case cases[] = {
       {"good", DefectKind::none, 0, 0, true},
@@ -169,13 +166,11 @@ TEST(OnDisk, ReadAndWriteResultsOnDefects) {
     if (c.def != DefectKind::none) d.defect(7, 0, 11, c.def);
     std::vector<uint8_t> data = pattern(3);
     d.buf = data;
-    d.st().curbuf = d.buf.data();
     d.at(7, 0, 11);
-    EXPECT_EQ(hdwrite(d.st()), c.write_code) << c.what;
+    EXPECT_EQ(d.write(), c.write_code) << c.what;
     d.buf.assign(512, 0);
-    d.st().curbuf = d.buf.data();
-    EXPECT_EQ(hdread(d.st()), c.read_code) << c.what;
-    EXPECT_EQ(d.st().hderrno, c.read_code) << c.what;
+    const uint16_t rc = d.read();
+    EXPECT_EQ(rc, c.read_code) << c.what;
     if (c.data_back) {
       EXPECT_EQ(d.buf, data) << c.what;
     }
@@ -200,7 +195,7 @@ TEST(OnDisk, ReadOfAnUnformattedTrackFindsNoRecord) {
   Disk d;
   ASSERT_EQ(unitrestore(d.st(), 1), 1);
   d.at(1, 1, 0);
-  EXPECT_EQ(hdread(d.st()), 11);
+  EXPECT_EQ(d.read(), 11);
 }
 
 TEST(OnDisk, DriveFaultsStopEveryOperationAtTheLoad) {
@@ -210,14 +205,15 @@ TEST(OnDisk, DriveFaultsStopEveryOperationAtTheLoad) {
   };
   for (const Case& c : {Case{DriveFault::not_ready, 0x8002}, Case{DriveFault::write_fault, 0x8005}}) {
     Disk d(c.fault);
-    EXPECT_EQ(unitrestore(d.st(), 0), 0);
+    uint16_t err = 0;
+    EXPECT_EQ(unitrestore(d.st(), 0, &err), 0);
     EXPECT_EQ(d.st().restored[0], 0);
-    EXPECT_EQ(d.st().hderrno, c.code);
+    EXPECT_EQ(err, c.code);
     EXPECT_EQ(d.format(1, 0, 7), c.code);
     d.at(1, 0, 0);
-    EXPECT_EQ(hdwrite(d.st()), c.code);
-    EXPECT_EQ(hdread(d.st()), c.code);
-    EXPECT_EQ(ilvdist(d.st(), 0, 1), 0);
+    EXPECT_EQ(d.write(), c.code);
+    EXPECT_EQ(d.read(), c.code);
+    EXPECT_EQ(d.ilvdist(0, 1), 0);
     EXPECT_EQ(d.s.err(), "");
   }
 }
@@ -230,8 +226,9 @@ TEST(OnDisk, DriveFaultsStopEveryOperationAtTheLoad) {
 TEST(OnDisk, PositionerFaultsGiveTheirCodes) {
   {
     Disk d(DriveFault::seek_error);
-    EXPECT_EQ(unitrestore(d.st(), 0), 0);
-    EXPECT_EQ(d.st().hderrno, 0x8004);
+    uint16_t err = 0;
+    EXPECT_EQ(unitrestore(d.st(), 0, &err), 0);
+    EXPECT_EQ(err, 0x8004);
     EXPECT_EQ(d.format(1, 0, 7), 0x8004);
   }
   {
@@ -239,16 +236,17 @@ TEST(OnDisk, PositionerFaultsGiveTheirCodes) {
     EXPECT_EQ(unitrestore(d.st(), 0), 1);
     EXPECT_EQ(d.format(1, 0, 7), 0x8009);
     d.at(1, 0, 0);
-    EXPECT_EQ(hdwrite(d.st()), 0x8009);
-    EXPECT_EQ(hdread(d.st()), 0x8009);
+    EXPECT_EQ(d.write(), 0x8009);
+    EXPECT_EQ(d.read(), 0x8009);
   }
   {
     Disk d(DriveFault::hang);
     EXPECT_EQ(hdtest(d.st()), 0); // the zero command still completes
-    EXPECT_EQ(unitrestore(d.st(), 0), 0);
-    EXPECT_EQ(d.st().hderrno, 0x8002);
+    uint16_t err = 0;
+    EXPECT_EQ(unitrestore(d.st(), 0, &err), 0);
+    EXPECT_EQ(err, 0x8002);
     d.at(1, 0, 0);
-    EXPECT_EQ(hdread(d.st()), 0x8002);
+    EXPECT_EQ(d.read(), 0x8002);
     EXPECT_EQ(d.format(1, 0, 7), 0x8002);
   }
 }
@@ -269,10 +267,8 @@ TEST(OnDisk, RealTimingFullStrokeAndRestoreStayWithinTheWaits) {
   st.curunit = 0;
   ASSERT_EQ(unitrestore(st, 1), 1);
   mkilv(st, 1);
-  st.curcyl = kMaxCylinders - 1;
-  st.curhead = 0;
   const int64_t before = s.chip().drive_time_ns();
-  EXPECT_EQ(hdfmttrk(st), 0);
+  EXPECT_EQ(hdfmttrk(st, kMaxCylinders - 1, 0, st.ilvtab), 0);
   const int64_t seek = 1023 * Controller::step_ns(15);
   EXPECT_GE(s.chip().drive_time_ns() - before, seek);
   EXPECT_LT(seek / Controller::kReadNs, int64_t(kPoll)); // one busy wait covers it

@@ -63,22 +63,23 @@ TEST(Hdtest, AnswersOnlyWhenTheComplementReadsBack) {
   }
 }
 
+// An operation with its buffer; the error code in *err.
 struct Op {
   const char* name;
-  std::function<int(State&)> run;
+  std::function<int(State&, uint8_t* buf, uint16_t* err)> run;
   std::vector<uint8_t> commands_on_failed_load;
 };
 
 const Op kLoadingOps[] = {
-    {"hdrestore", [](State& st) { return int(hdrestore(st)); }, {0x00}},
-    {"hdfmttrk", [](State& st) { return int(hdfmttrk(st)); }, {0x00}},
-    {"hdwrite", [](State& st) { return int(hdwrite(st)); }, {}},
-    {"hdread", [](State& st) { return int(hdread(st)); }, {}},
-    {"ilvdist", [](State& st) { return int(ilvdist(st, 3, 4)); }, {}},
+    {"hdrestore", [](State& st, uint8_t*, uint16_t* err) { return int(*err = hdrestore(st)); }, {0x00}},
+    {"hdfmttrk", [](State& st, uint8_t*, uint16_t* err) { return int(*err = hdfmttrk(st, 0, 0, st.ilvtab)); }, {0x00}},
+    {"hdwrite", [](State& st, uint8_t* buf, uint16_t* err) { return int(*err = hdwrite(st, chs{}, buf)); }, {}},
+    {"hdread", [](State& st, uint8_t* buf, uint16_t* err) { return int(*err = hdread(st, chs{}, buf)); }, {}},
+    {"ilvdist", [](State& st, uint8_t*, uint16_t* err) { return int(ilvdist(st, 0, 0, 3, 4, err)); }, {}},
     {"rdids",
-     [](State& st) {
+     [](State& st, uint8_t*, uint16_t* err) {
        int16_t ids[3];
-       return rdids(st, ids, 3);
+       return rdids(st, chs{}, ids, 3, err);
      },
      {}},
 };
@@ -93,11 +94,11 @@ TEST(DriveOps, NothingIsSentAfterAFailedLoad) {
       BusRig r;
       r.bus.steady(kCsr, f.status);
       std::vector<uint8_t> buf(512, 0xCC);
-      r.st.curbuf = buf.data();
-      int got = op.run(r.st);
+      uint16_t err = 0;
+      int got = op.run(r.st, buf.data(), &err);
       const bool count = std::string(op.name) == "ilvdist" || std::string(op.name) == "rdids";
       EXPECT_EQ(got, count ? 0 : f.code) << op.name;
-      EXPECT_EQ(r.st.hderrno, f.code) << op.name;
+      EXPECT_EQ(err, f.code) << op.name;
       EXPECT_EQ(r.bus.commands(), op.commands_on_failed_load) << op.name;
       EXPECT_EQ(r.bus.reads(kCsr), 1u) << op.name; // the load's one status read
       EXPECT_EQ(r.bus.writes(kDat) + r.bus.reads(kDat), 0u) << op.name;
@@ -122,7 +123,7 @@ TEST(Hdfmttrk, NoFormatAfterAFailedSeek) {
     r.bus.steady(kCsr, kIdle);
     r.st.stepreg = 6;
     answer(r.bus, 0x76, c.after_seek);
-    EXPECT_EQ(hdfmttrk(r.st), c.code) << c.what;
+    EXPECT_EQ(hdfmttrk(r.st, 0, 0, r.st.ilvtab), c.code) << c.what;
     EXPECT_EQ(r.bus.commands(), (std::vector<uint8_t>{0x00, 0x76})) << c.what;
     EXPECT_EQ(r.bus.writes(kDat) + r.bus.writes(kSc), 0u) << c.what;
   }
@@ -132,13 +133,10 @@ TEST(Hdfmttrk, SendsCountGapAndTheTableThenZeros) {
   BusRig r;
   r.bus.steady(kCsr, kIdle);
   r.st.stepreg = 3;
-  r.st.curcyl = 0x123;
-  r.st.curhead = 2;
-  r.st.cursec = 0;
   mkilv(r.st, 7);
   r.st.ilvtab[4].flag = 0x80;
   r.st.ilvtab[17] = {0x80, 0x42}; // past the track: not sent
-  EXPECT_EQ(hdfmttrk(r.st), 0);
+  EXPECT_EQ(hdfmttrk(r.st, 0x123, 2, r.st.ilvtab), 0);
   EXPECT_EQ(r.bus.commands(), (std::vector<uint8_t>{0x00, 0x73, 0x50}));
   EXPECT_EQ(r.bus.written(kSc), std::vector<uint8_t>{17});
   EXPECT_EQ(r.bus.written(kSec), (std::vector<uint8_t>{0, 14})); // the load's sector, then the gap
@@ -164,9 +162,11 @@ TEST(Hdfmttrk, SendsCountGapAndTheTableThenZeros) {
 TEST(DriveOps, CompletionStatusOfWriteAndFormat) {
   struct Op2 {
     const char* name;
-    uint16_t (*run)(State&);
+    uint16_t (*run)(State&, uint8_t* buf);
     uint8_t cmd;
   };
+  auto write = [](State& st, uint8_t* buf) { return hdwrite(st, chs{}, buf); };
+  auto format = [](State& st, uint8_t*) { return hdfmttrk(st, 0, 0, st.ilvtab); };
   struct Case {
     uint8_t status;
     uint8_t err;
@@ -178,15 +178,14 @@ TEST(DriveOps, CompletionStatusOfWriteAndFormat) {
       {0x80, 0x10, 0x8002},
       {0xC1, 0x10, 0x8002}, // busy never falls: the status is not decoded
   };
-  for (const Op2& op : {Op2{"hdwrite", hdwrite, 0x30}, Op2{"hdfmttrk", hdfmttrk, 0x50}}) {
+  for (const Op2& op : {Op2{"hdwrite", write, 0x30}, Op2{"hdfmttrk", format, 0x50}}) {
     for (const Case& c : cases) {
       BusRig r;
       r.bus.steady(kCsr, kIdle);
       std::vector<uint8_t> buf(512, 0x11);
-      r.st.curbuf = buf.data();
       answer(r.bus, op.cmd, c.status, c.err);
-      EXPECT_EQ(op.run(r.st), c.code) << op.name << std::hex << " status " << int(c.status);
-      EXPECT_EQ(r.st.hderrno, c.code) << op.name;
+      const uint16_t rc = op.run(r.st, buf.data());
+      EXPECT_EQ(rc, c.code) << op.name << std::hex << " status " << int(c.status);
       EXPECT_EQ(r.bus.writes(kDat), 512u) << op.name;
       if (c.status & kStBusy) {
         EXPECT_EQ(r.bus.reads(kErr), 0u) << op.name;
@@ -201,8 +200,7 @@ TEST(Hdwrite, SendsTheWholeBufferBeforeLookingAtTheStatus) {
   answer(r.bus, 0x30, 0x51, 0x40); // even a failing write takes all the data
   std::vector<uint8_t> buf(512);
   for (size_t i = 0; i < buf.size(); ++i) buf[i] = uint8_t(i * 7 + 1);
-  r.st.curbuf = buf.data();
-  EXPECT_EQ(hdwrite(r.st), 12);
+  EXPECT_EQ(hdwrite(r.st, chs{}, buf.data()), 12);
   EXPECT_EQ(r.bus.commands(), std::vector<uint8_t>{0x30});
   auto rest = after_write(r.bus, kCsr, 0x30);
   ASSERT_GE(rest.size(), 512u);
@@ -236,10 +234,8 @@ TEST(Hdread, TransfersBeforeTheDecodeAndKeepsTheBufferOnATimeOut) {
     for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(255 - i);
     r.bus.queue(kDat, data);
     std::vector<uint8_t> buf(512, 0xCC);
-    r.st.curbuf = buf.data();
     answer(r.bus, 0x20, c.status, c.err);
-    EXPECT_EQ(hdread(r.st), c.code) << c.what;
-    EXPECT_EQ(r.st.hderrno, c.code) << c.what;
+    EXPECT_EQ(hdread(r.st, chs{}, buf.data()), c.code) << c.what;
     EXPECT_EQ(buf, c.delivered ? data : std::vector<uint8_t>(512, 0xCC)) << c.what;
     EXPECT_EQ(r.bus.reads(kDat), c.delivered ? 512u : 0u) << c.what;
     EXPECT_EQ(r.bus.reads(kCsr), c.status_reads) << c.what;
@@ -263,7 +259,6 @@ constexpr const char* kHostFault = "d.img: cannot do it: No space left on device
 void failing(BusRig& r, std::vector<uint8_t>& buf, uint8_t cmd, uint8_t status, uint8_t err, bool fault) {
   r.bus.steady(kCsr, kIdle);
   buf.assign(512, 0x11);
-  r.st.curbuf = buf.data();
   answer(r.bus, cmd, status, err);
   if (fault) r.bus.host_fault = kHostFault;
 }
@@ -286,14 +281,17 @@ bool report_then(const std::string& err, const char* first, const std::string& r
 TEST(DriveOps, AHostFailureEndsTheCommandRightAfterItsReport) {
   struct Op {
     const char* name;
-    uint16_t (*run)(State&);
+    uint16_t (*run)(State&, uint8_t* buf);
     uint8_t cmd, status, err;
     const char* first; // the report's first line
   };
+  auto read = [](State& st, uint8_t* buf) { return hdread(st, chs{}, buf); };
+  auto write = [](State& st, uint8_t* buf) { return hdwrite(st, chs{}, buf); };
+  auto format = [](State& st, uint8_t*) { return hdfmttrk(st, 0, 0, st.ilvtab); };
   const Op ops[] = {
-      {"hdread", hdread, 0x20, 0x51, 0x40, "\aUncorrectable data error\n"},
-      {"hdwrite", hdwrite, 0x30, 0x70, 0x00, "\aWrite fault error\n"},
-      {"hdfmttrk", hdfmttrk, 0x50, 0x70, 0x00, "\aWrite fault error\n"},
+      {"hdread", read, 0x20, 0x51, 0x40, "\aUncorrectable data error\n"},
+      {"hdwrite", write, 0x30, 0x70, 0x00, "\aWrite fault error\n"},
+      {"hdfmttrk", format, 0x50, 0x70, 0x00, "\aWrite fault error\n"},
   };
   const std::string ending = "rivuzaz: " + std::string(kHostFault) + "\n** Aborting **\n";
   for (const Op& op : ops) {
@@ -306,14 +304,15 @@ TEST(DriveOps, AHostFailureEndsTheCommandRightAfterItsReport) {
       if (held) {
         EXPECT_THROW(hdheld(r.st,
                             [&] {
-                              EXPECT_NE(op.run(r.st), 0);
+                              const uint16_t rc = op.run(r.st, buf.data());
+                              EXPECT_NE(rc, 0);
                               EXPECT_EQ(r.con.err(), "");
-                              hderror(r.st, 0);
+                              hderror(r.st, rc, 0);
                               return 0;
                             }),
                      Unwind);
       } else {
-        EXPECT_THROW(op.run(r.st), Unwind);
+        EXPECT_THROW(op.run(r.st, buf.data()), Unwind);
       }
       EXPECT_TRUE(report_then(r.con.err(), op.first, ending)) << r.con.err();
       EXPECT_EQ(r.st.hostfail, 1);
@@ -328,7 +327,7 @@ TEST(DriveOps, AHoldEndsTheCommandOnlyForAHostFailure) {
     BusRig r;
     std::vector<uint8_t> buf;
     failing(r, buf, 0x20, 0x51, 0x40, true);
-    EXPECT_THROW(hdheld(r.st, [&] { return hdread(r.st) == 0; }), Unwind);
+    EXPECT_THROW(hdheld(r.st, [&] { return hdread(r.st, chs{}, buf.data()) == 0; }), Unwind);
     EXPECT_EQ(r.con.err(), ending);
   }
   {
@@ -336,8 +335,8 @@ TEST(DriveOps, AHoldEndsTheCommandOnlyForAHostFailure) {
     BusRig r;
     std::vector<uint8_t> buf;
     failing(r, buf, 0x20, 0x51, 0x40, false);
-    EXPECT_EQ(hdread(r.st), 12);
-    EXPECT_EQ(hdheld(r.st, [&] { return int(hdread(r.st)); }), 12);
+    EXPECT_EQ(hdread(r.st, chs{}, buf.data()), 12);
+    EXPECT_EQ(hdheld(r.st, [&] { return int(hdread(r.st, chs{}, buf.data())); }), 12);
     EXPECT_EQ(r.con.err(), "");
     EXPECT_EQ(r.st.hostfail, 0);
   }
@@ -348,16 +347,16 @@ TEST(DriveOps, AHoldEndsTheCommandOnlyForAHostFailure) {
     failing(r, buf, 0x20, 0x51, 0x40, true);
     try {
       hdheld(r.st, [&]() -> int {
-        hdread(r.st);
+        hdread(r.st, chs{}, buf.data());
         throw Unwind{1};
       });
       ADD_FAILURE() << "the break did not get through";
     } catch (const Unwind& u) {
       EXPECT_EQ(u.code, 1);
     }
-    hderror(r.st, 0);
+    hderror(r.st, 12, 0);
     EXPECT_EQ(r.con.err().find("rivuzaz:"), std::string::npos) << r.con.err();
-    EXPECT_EQ(hdread(r.st), 12); // neither held nor ended for any more
+    EXPECT_EQ(hdread(r.st, chs{}, buf.data()), 12); // neither held nor ended for any more
   }
 }
 
@@ -378,14 +377,12 @@ TEST(Hdrestore, RestoresFastThenAtTheStepRate) {
     r.bus.steady(kCsr, kIdle);
     r.st.stepreg = 5;
     r.st.wpcreg = 0x26;
-    r.st.curhead = 3;
     r.st.curunit = 1;
     if (c.fail_after) answer(r.bus, c.fail_after, 0x40);
     EXPECT_EQ(hdrestore(r.st), c.code) << c.what;
     EXPECT_EQ(r.bus.commands(), c.commands) << c.what;
     EXPECT_EQ(r.bus.written(kErr), std::vector<uint8_t>{0x26}) << c.what;
     EXPECT_EQ(r.bus.written(kSdh), std::vector<uint8_t>{0xB0}) << c.what; // unit 1, head 0
-    EXPECT_EQ(r.st.curhead, 0) << c.what;
     // Precompensation goes to the controller before the first restore.
     auto rest = after_write(r.bus, kErr, 0x26);
     ASSERT_FALSE(rest.empty());
@@ -447,10 +444,10 @@ TEST(Ilvdist, CountsIdsFromAToB) {
     BusRig r;
     r.bus.steady(kCsr, kIdle);
     track(r.bus, c.ids);
-    r.st.cursec = 9;
-    EXPECT_EQ(ilvdist(r.st, 3, 4), c.want) << c.what;
-    EXPECT_EQ(r.st.cursec, 3) << c.what;
-    EXPECT_EQ(r.st.hderrno, c.code) << c.what;
+    uint16_t err = 0;
+    EXPECT_EQ(ilvdist(r.st, 0, 0, 3, 4, &err), c.want) << c.what;
+    EXPECT_EQ(r.bus.written(kSec), std::vector<uint8_t>{3}) << c.what; // the load's sector: a
+    EXPECT_EQ(err, c.code) << c.what;
     EXPECT_EQ(r.bus.commands(), std::vector<uint8_t>(c.scans, 0x40)) << c.what; // no seek
     EXPECT_EQ(r.bus.writes(kSdh), 1u) << c.what;                                   // one load
   }
@@ -488,7 +485,7 @@ TEST(Rdids, OneScanForEachIdPassing) {
     r.bus.steady(kCsr, kIdle);
     track(r.bus, c.ids);
     std::vector<int16_t> got(c.want.size(), 99);
-    EXPECT_EQ(rdids(r.st, got.data(), int(got.size())), 1) << c.what;
+    EXPECT_EQ(rdids(r.st, chs{}, got.data(), int(got.size())), 1) << c.what;
     EXPECT_EQ(got, c.want) << c.what;
     EXPECT_EQ(r.bus.commands(), std::vector<uint8_t>(c.want.size(), 0x40)) << c.what; // no seek
     EXPECT_EQ(r.bus.writes(kSdh), 1u) << c.what;                                        // one load
@@ -517,7 +514,6 @@ TEST(Hdready, PollsAndLetsABreakIn) {
     r.bus.queue(kCsr, 0x00, 1 + c.not_ready_reads).steady(kCsr, 0x40);
     r.brk.armed = true;
     r.brk.pending = c.breaks;
-    r.st.curhead = 4;
     int got = -1;
     try {
       got = hdready(r.st);
@@ -527,8 +523,7 @@ TEST(Hdready, PollsAndLetsABreakIn) {
     EXPECT_EQ(got, c.want) << c.what;
     EXPECT_EQ(r.bus.reads(kCsr), c.status_reads) << c.what;
     EXPECT_EQ(r.bus.commands(), std::vector<uint8_t>{0x00}) << c.what;
-    EXPECT_EQ(r.st.curhead, 0) << c.what;
-    EXPECT_EQ(r.st.hderrno, 0x8002) << c.what; // the load found it not ready
+    EXPECT_EQ(r.bus.written(kSdh), std::vector<uint8_t>{0xA0}) << c.what; // the load: head 0
   }
 }
 

@@ -18,6 +18,7 @@
 
 namespace rz {
 
+// The register offsets, as in the table above.
 enum : uint16_t { kDat = 0, kErr = 1, kSc = 2, kSec = 3, kCl = 4, kCh = 5, kSdh = 6, kCsr = 7 };
 
 // Command bytes.

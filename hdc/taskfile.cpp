@@ -1,5 +1,6 @@
 // Task-file protocol: loading the registers before a command, the bounded
-// status waits, the decode of status and error registers into hderrno, the
+// status waits, the decode of status and error registers into an error
+// code, the
 // error report with its register dump, and the end of a command that the
 // host under the drives failed.
 #include "hdc/taskfile.h"
@@ -59,26 +60,26 @@ uint16_t errcode(uint8_t err) {
 
 } // namespace
 
-int hdload(State& st) {
-  st.hderrno = kErrNone;
-  outb(st, st.hpsdh, static_cast<uint8_t>(st.sdhbits | (st.curunit << 4) | st.curhead));
-  outb(st, st.hpsec, st.cursec);
-  outb(st, st.hpcl, static_cast<uint8_t>(st.curcyl & 0xFF));
-  outb(st, st.hpch, static_cast<uint8_t>((static_cast<uint16_t>(st.curcyl) >> 8) & 0xFF));
+int hdload(HdcState& st, chs at, uint16_t& hderrno) {
+  hderrno = kErrNone;
+  outb(st, st.hpsdh, static_cast<uint8_t>(st.sdhbits | (st.curunit << 4) | at.head));
+  outb(st, st.hpsec, at.sec);
+  outb(st, st.hpcl, static_cast<uint8_t>(at.cyl & 0xFF));
+  outb(st, st.hpch, static_cast<uint8_t>((static_cast<uint16_t>(at.cyl) >> 8) & 0xFF));
   uint8_t s = inb(st, st.hpcsr);
   // Ready is tested first: not ready and faulted at once is "not ready".
   if (!(s & kStReady)) {
-    st.hderrno = kErrNotReady;
+    hderrno = kErrNotReady;
     return 0;
   }
   if (s & kStWf) {
-    st.hderrno = kErrWriteFault;
+    hderrno = kErrWriteFault;
     return 0;
   }
   return 1;
 }
 
-uint8_t hdbusy(State& st, bool* timedout) {
+uint8_t hdbusy(HdcState& st, bool* timedout) {
   PortBus& bus = *st.bus;
   const uint16_t csr = st.hpcsr;
   // Give the controller a moment to raise busy; one that never does passes.
@@ -95,40 +96,40 @@ uint8_t hdbusy(State& st, bool* timedout) {
   return inb(bus, csr);
 }
 
-uint8_t hdwait(State& st, bool* timedout) {
+uint8_t hdwait(HdcState& st, bool* timedout, uint16_t& hderrno) {
   bool to = false;
   uint8_t s = hdbusy(st, &to);
-  if (to) st.hderrno = kErrNotReady;
+  if (to) hderrno = kErrNotReady;
   if (timedout) *timedout = to;
   return s;
 }
 
-int hdseekwait(State& st) {
+int hdseekwait(HdcState& st, uint16_t& hderrno) {
   bool to = true;
   for (int i = 0; i < kSeekBusyWaits && to; ++i) hdbusy(st, &to);
   if (to) {
-    st.hderrno = kErrNotReady;
+    hderrno = kErrNotReady;
     return 0;
   }
   PortBus& bus = *st.bus;
   const uint16_t csr = st.hpcsr;
   for (uint32_t i = 0; i < kPoll; ++i)
     if (inb(bus, csr) & kStSc) return 1;
-  st.hderrno = kErrSeek;
+  hderrno = kErrSeek;
   return 0;
 }
 
-void hdstat(State& st) {
+void hdstat(HdcState& st, uint16_t& hderrno) {
   // A fresh read: the byte that made the caller call may be stale.
   uint8_t s = inb(st, st.hpcsr);
   if (s & kStWf)
-    st.hderrno = kErrWriteFault;
+    hderrno = kErrWriteFault;
   else if (!(s & kStReady))
-    st.hderrno = kErrNotReady;
+    hderrno = kErrNotReady;
   else if (s & kStCorr)
-    st.hderrno = kErrCorrected;
+    hderrno = kErrCorrected;
   else if (s & kStErr)
-    st.hderrno = errcode(inb(st, st.hperr));
+    hderrno = errcode(inb(st, st.hperr));
 }
 
 const char* hdname(uint16_t code) {
@@ -141,13 +142,13 @@ namespace {
 
 // The error name and the register dump, as one message: a check that
 // meets many bad sectors writes one report for each.
-void hdreport(State& st) {
+void hdreport(HdcState& st, uint16_t hderrno) {
   const uint16_t ports[8] = {st.hpdat, st.hperr, st.hpsc, st.hpsec,
                              st.hpcl,  st.hpch,  st.hpsdh, st.hpcsr};
   // Each register as "%03xh", made by hand: a disk with thousands of
   // failures prints thousands of these.
   static constexpr char kHead[] = " error\nhpdat\thperr\thpsc\thpsec\thpcl\thpch\thpsdh\thpcsr\n";
-  const char* name = hdname(st.hderrno);
+  const char* name = hdname(hderrno);
   char text[256];
   // The names are this file's, far shorter than the room.
   const size_t n = std::min(std::strlen(name), sizeof text - 1 - (sizeof kHead - 1) - 8 * 5);
@@ -165,23 +166,23 @@ void hdreport(State& st) {
   errs(st, std::string_view(text, at));
 }
 
-[[noreturn]] void hdabort(State& st) {
+[[noreturn]] void hdabort(HdcState& st) {
   errf(st, "** Aborting **\n");
   throw Unwind{2};
 }
 
 // The host's cause, as the program's own lines about its files read.
-void hdcause(State& st, const std::string& why) { errf(st, "rivuzaz: %s\n", why.c_str()); }
+void hdcause(HdcState& st, const std::string& why) { errf(st, "rivuzaz: %s\n", why.c_str()); }
 
 } // namespace
 
-void hderror(State& st, int16_t abort) {
-  hdreport(st);
+void hderror(HdcState& st, uint16_t hderrno, int16_t abort) {
+  hdreport(st, hderrno);
   if (!st.hostwhy.empty()) hdcause(st, std::exchange(st.hostwhy, {}));
-  if (abort && (st.hderrno & kFatal)) hdabort(st);
+  if (abort && (hderrno & kFatal)) hdabort(st);
 }
 
-void hdhost(State& st) {
+void hdhost(HdcState& st, uint16_t hderrno) {
   std::string why = st.bus->take_host_fault();
   if (why.empty()) return;
   st.hostfail = 1;
@@ -190,12 +191,12 @@ void hdhost(State& st) {
     if (st.hostwhy.empty()) st.hostwhy = std::move(why);
     return;
   }
-  hdreport(st);
+  hdreport(st, hderrno);
   hdcause(st, why);
   hdabort(st);
 }
 
-int hdheld(State& st, const std::function<int()>& change) {
+int hdheld(HdcState& st, const std::function<int()>& change) {
   st.hosthold = 1;
   st.hostheld = 0;
   st.hostwhy.clear();

@@ -4,15 +4,15 @@
 #include <cstdint>
 #include <functional>
 
-#include "base/state.h"
+#include "hdc/state.h"
 #include "hdc/regs.h"
 #include "platform/portbus.h"
 
 namespace rz {
 
 // Port access.
-inline uint8_t inb(State& st, uint16_t port) { return st.bus->in(port); }
-inline void outb(State& st, uint16_t port, uint8_t v) { st.bus->out(port, v); }
+inline uint8_t inb(HdcState& st, uint16_t port) { return st.bus->in(port); }
+inline void outb(HdcState& st, uint16_t port, uint8_t v) { st.bus->out(port, v); }
 // The same on a bus held in a local, so that a loop over the data port need
 // not reload st.bus after every call.
 inline uint8_t inb(PortBus& bus, uint16_t port) { return bus.in(port); }
@@ -27,22 +27,32 @@ constexpr int kSeekBusyWaits = 6;       // busy waits a seek may take
 // which DUMP and the bad-block marking take as success.
 inline bool readok(uint16_t code) { return code == kErrNone || code == kErrCorrected; }
 
-int hdload(State& st);
-uint8_t hdbusy(State& st, bool* timedout);
-uint8_t hdwait(State& st, bool* timedout);
-int hdseekwait(State& st);
-void hdstat(State& st);
-void hderror(State& st, int16_t abort);
+// Loads the task file with the unit and position `at`; 1, or 0 with the
+// drive's trouble (not ready, write fault) in hderrno.
+int hdload(HdcState& st, chs at, uint16_t& hderrno);
+// Waits for busy to fall; the status then read. *timedout says whether it
+// never fell.
+uint8_t hdbusy(HdcState& st, bool* timedout);
+// hdbusy, with a time-out giving "Drive not ready" in hderrno.
+uint8_t hdwait(HdcState& st, bool* timedout, uint16_t& hderrno);
+// Waits for a seek to complete; 1, or 0 with the failure in hderrno.
+int hdseekwait(HdcState& st, uint16_t& hderrno);
+// Decodes the status and error registers into hderrno; nothing wrong
+// leaves it as it was.
+void hdstat(HdcState& st, uint16_t& hderrno);
+// Reports hderrno with the register dump; a fatal code ends the command
+// when abort is set.
+void hderror(HdcState& st, uint16_t hderrno, int16_t abort);
 // After a failed transfer: when the host under the drives failed (an image
 // file could not be read or written), the transfer's report, then the
 // cause, and the command ends as on a fatal error, before its caller can
 // take the failure for a bad sector.
-void hdhost(State& st);
+void hdhost(HdcState& st, uint16_t hderrno);
 // Runs a change of the disk that, once begun, must be finished or undone
 // whole: a host failure inside it is held (its cause printed after the
 // next report) and ends the command when the change is over. Gives what
 // the change gives.
-int hdheld(State& st, const std::function<int()>& change);
+int hdheld(HdcState& st, const std::function<int()>& change);
 // The name of an error code, as the report prints it.
 const char* hdname(uint16_t code);
 

@@ -20,12 +20,9 @@ TEST(Hdload, LoadsPositionRegistersInOrderAndSendsNoCommand) {
   BusRig r;
   r.bus.steady(kCsr, 0x50);
   r.st.curunit = 1;
-  r.st.curhead = 5;
-  r.st.cursec = 9;
-  r.st.curcyl = 0x2A7;
-  r.st.hderrno = kSentinel;
-  ASSERT_EQ(hdload(r.st), 1);
-  EXPECT_EQ(r.st.hderrno, 0);
+  uint16_t err = kSentinel;
+  ASSERT_EQ(hdload(r.st, chs{0x2A7, 5, 9}, err), 1);
+  EXPECT_EQ(err, 0);
   using A = test::FakeBus::Access;
   std::vector<A> want = {
       {true, 0x306, 0xB5, 1}, {true, 0x303, 9, 1}, {true, 0x304, 0xA7, 1}, {true, 0x305, 0x02, 1},
@@ -51,9 +48,9 @@ TEST(Hdload, ReadyIsTestedBeforeWriteFault) {
   for (const Case& c : cases) {
     BusRig r;
     r.bus.steady(kCsr, c.status);
-    r.st.hderrno = kSentinel;
-    EXPECT_EQ(hdload(r.st), c.ok) << std::hex << int(c.status);
-    EXPECT_EQ(r.st.hderrno, c.code) << std::hex << int(c.status);
+    uint16_t err = kSentinel;
+    EXPECT_EQ(hdload(r.st, chs{}, err), c.ok) << std::hex << int(c.status);
+    EXPECT_EQ(err, c.code) << std::hex << int(c.status);
     EXPECT_TRUE(r.bus.commands().empty());
     EXPECT_EQ(r.bus.writes(kErr) + r.bus.writes(kSc), 0u); // neither precomp nor count
   }
@@ -90,9 +87,9 @@ TEST(Hdstat, FirstMatchingRuleGivesTheCode) {
   for (const Case& c : cases) {
     BusRig r;
     r.bus.steady(kCsr, c.status).steady(kErr, c.err);
-    r.st.hderrno = kSentinel;
-    hdstat(r.st);
-    EXPECT_EQ(r.st.hderrno, c.want) << std::hex << "status " << int(c.status) << " err " << int(c.err);
+    uint16_t err = kSentinel;
+    hdstat(r.st, err);
+    EXPECT_EQ(err, c.want) << std::hex << "status " << int(c.status) << " err " << int(c.err);
     EXPECT_EQ(r.bus.reads(kCsr), 1u);
   }
 }
@@ -122,12 +119,10 @@ TEST(Hdbusy, CountsReadsAndTimesOut) {
     BusRig r;
     for (const Span& q : c.queued) r.bus.queue(kCsr, q.value, q.times);
     r.bus.steady(kCsr, c.steady);
-    r.st.hderrno = kSentinel;
     bool to = !c.timedout;
-    hdbusy(r.st, &to);
+    hdbusy(r.st, &to); // no error code: only hdwait gives one
     EXPECT_EQ(r.bus.reads(kCsr), c.reads) << c.what;
     EXPECT_EQ(to, c.timedout) << c.what;
-    EXPECT_EQ(r.st.hderrno, kSentinel) << c.what;
     EXPECT_EQ(r.bus.accesses(), c.reads) << c.what; // nothing but status reads
   }
 }
@@ -149,11 +144,11 @@ TEST(Hdwait, SetsNotReadyOnlyOnTimeOut) {
   for (const Case& c : {Case{0x50, false, kSentinel}, Case{0x80, true, 0x8002}}) {
     BusRig r;
     r.bus.steady(kCsr, c.steady);
-    r.st.hderrno = kSentinel;
+    uint16_t err = kSentinel;
     bool to = !c.timedout;
-    EXPECT_EQ(hdwait(r.st, &to), c.steady);
+    EXPECT_EQ(hdwait(r.st, &to, err), c.steady);
     EXPECT_EQ(to, c.timedout);
-    EXPECT_EQ(r.st.hderrno, c.code);
+    EXPECT_EQ(err, c.code);
   }
 }
 
@@ -182,9 +177,9 @@ TEST(Hdseekwait, BusyWaitsThenSeekComplete) {
     BusRig r;
     for (const Span& q : c.queued) r.bus.queue(kCsr, q.value, q.times);
     r.bus.steady(kCsr, c.steady);
-    r.st.hderrno = kSentinel;
-    EXPECT_EQ(hdseekwait(r.st), c.ok) << c.what;
-    EXPECT_EQ(r.st.hderrno, c.code) << c.what;
+    uint16_t err = kSentinel;
+    EXPECT_EQ(hdseekwait(r.st, err), c.ok) << c.what;
+    EXPECT_EQ(err, c.code) << c.what;
     EXPECT_EQ(r.bus.reads(kCsr), c.reads) << c.what;
     EXPECT_EQ(r.bus.reads(kErr), 0u) << c.what;
   }
@@ -242,10 +237,10 @@ TEST(Hderror, ReportsAndUnwindsOnlyWithAbortAndAFatalCode) {
     BusRig r;
     const uint8_t regs[8] = {0x00, 0x10, 0x11, 0x03, 0xA0, 0x01, 0xA0, 0x50};
     for (int i = 0; i < 8; ++i) r.bus.steady(i, regs[i]);
-    r.st.hderrno = c.code;
+    const uint16_t err = c.code;
     bool unwound = false;
     try {
-      hderror(r.st, c.abort);
+      hderror(r.st, err, c.abort);
     } catch (const Unwind& u) {
       unwound = true;
       EXPECT_EQ(u.code, 2);
@@ -256,7 +251,7 @@ TEST(Hderror, ReportsAndUnwindsOnlyWithAbortAndAFatalCode) {
     EXPECT_EQ(r.con.out(), "");
     for (int i = 0; i < 8; ++i) EXPECT_EQ(r.bus.reads(i), 1u) << "register " << i;
     EXPECT_EQ(r.bus.strays(), 0u);
-    EXPECT_EQ(r.st.hderrno, c.code);
+    EXPECT_EQ(err, c.code);
   }
 }
 

@@ -5,6 +5,7 @@
 
 namespace rz {
 
+// The break signal as the program sees it; SigintBreak on the host, fakes in tests.
 class BreakCtl {
  public:
   virtual ~BreakCtl() = default;
@@ -16,6 +17,7 @@ class BreakCtl {
   virtual bool take() = 0;
   // The Ctrl-Break checking state (0 off, 1 on).
   virtual uint8_t getstate() = 0;
+  // Sets it; set-up turns it on and EXIT puts back what it found.
   virtual void setstate(uint8_t state) = 0;
 };
 

@@ -5,6 +5,7 @@
 
 namespace rz {
 
+// The operator's terminal as the dialogue sees it: bytes in, text out.
 class Console {
  public:
   static constexpr int kEof = -1;  // no more input will come
@@ -14,10 +15,12 @@ class Console {
   // Next input byte (0..255), kEof or kIntr. Standard output is flushed
   // before the read.
   virtual int getc() = 0;
+  // Standard output; an unended line may be held until a flush or a read.
   virtual void out(std::string_view text) = 0;
   // Standard error; standard output is flushed first so that a line begun
   // on one stream and ended on the other reads in order.
   virtual void err(std::string_view text) = 0;
+  // Writes what standard output holds.
   virtual void flush() = 0;
   // Between hold() and its release() (they nest) the text of one report,
   // written in several pieces to both streams, may be kept and go out

@@ -19,22 +19,33 @@ namespace rz {
 class FileIo {
  public:
   virtual ~FileIo() = default;
+  // open(2): the descriptor.
   virtual int open(const char* path, int flags, mode_t mode) = 0;
+  // close(2).
   virtual int close(int fd) = 0;
+  // pread(2): the bytes read, 0 at the end of the file.
   virtual ssize_t pread(int fd, void* buf, size_t n, off_t off) = 0;
+  // pwrite(2): the bytes written, perhaps fewer than n.
   virtual ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) = 0;
+  // fstat(2).
   virtual int fstat(int fd, struct stat* st) = 0;
+  // ftruncate(2): the file made size bytes long.
   virtual int ftruncate(int fd, off_t size) = 0;
+  // flock(2): LOCK_SH, LOCK_EX or LOCK_UN, perhaps with LOCK_NB.
   virtual int flock(int fd, int op) = 0;
+  // fsync(2): the file's data and size on stable storage.
   virtual int fsync(int fd) = 0;
+  // rename(2): replaces a file at `to`.
   virtual int rename(const char* from, const char* to) = 0;
   // A rename that fails with EEXIST instead of replacing a file at `to`.
   virtual int rename_noreplace(const char* from, const char* to) = 0;
+  // unlink(2).
   virtual int unlink(const char* path) = 0;
   // A shared mapping of the first n bytes of fd (read-only unless
   // writable), or null when the file is to be reached by pread and pwrite
   // alone (the default).
   virtual void* map(int /*fd*/, size_t /*n*/, bool /*writable*/) { return nullptr; }
+  // Ends a mapping that map() gave.
   virtual void unmap(void* /*at*/, size_t /*n*/) {}
 };
 
@@ -63,7 +74,7 @@ void sync_folder(FileIo& io, const std::string& path);
 // milliseconds after the holder is reaped. A live holder is refused after
 // that wait, any other failure at once.
 int lock_image(FileIo& io, int fd, int op);
-constexpr int kLockWaitMs = 200;
+constexpr int kLockWaitMs = 200; // how long lock_image tries a held lock again
 // Drops it before the descriptor is closed. Closing alone drops it only
 // with the last reference to the open file, and others can outlive the
 // descriptor and even the process: a mapping's, or the kernel's own while
@@ -87,7 +98,9 @@ int open_regular(FileIo& io, const std::string& path, int flags, std::string* er
 // back to; error() is the errno of a read that failed (the stream ended).
 class FileReadBuf final : public std::streambuf {
  public:
+  // Reads fd through io from offset 0; fd stays the caller's.
   FileReadBuf(FileIo& io, int fd) : io_(io), fd_(fd) {}
+  // 0, or the errno of the read that ended the stream.
   int error() const { return err_; }
 
  protected:

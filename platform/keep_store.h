@@ -10,6 +10,7 @@
 
 namespace rz {
 
+// The store of kept copies, one per unit; the emulator keeps each in its disk's track file.
 class KeepStore {
  public:
   virtual ~KeepStore() = default;

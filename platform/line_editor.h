@@ -10,6 +10,7 @@ struct history;
 
 namespace rz {
 
+// One terminal's editor; StdConsole makes it only when input and output are a terminal.
 class LineEditor {
  public:
   // words: what Tab completes the first word of a line to; a line read

@@ -21,6 +21,7 @@
 
 namespace rz {
 
+// The I/O ports of the machine, byte-wide; the controller's eight are at hpbase.
 class PortBus {
  public:
   // The open transfer of the window port: the host reads [rd, rd_end) or
@@ -42,10 +43,12 @@ class PortBus {
   // have no host under them.
   virtual std::string take_host_fault() { return {}; }
 
+  // A byte read from the port (inb).
   uint8_t in(uint16_t port) {
     if (port == win_port_ && win_.rd != win_.rd_end) return *win_.rd++;
     return port_in(port);
   }
+  // A byte written to the port (outb); the last byte of a window calls window_filled.
   void out(uint16_t port, uint8_t value) {
     if (port == win_port_ && win_.wr != win_.wr_end) {
       *win_.wr++ = value;
@@ -54,6 +57,7 @@ class PortBus {
     }
     port_out(port, value);
   }
+  // n bytes read from the port into buf (rep insb).
   void ins(uint16_t port, uint8_t* buf, size_t n) {
     while (n) {
       if (port == win_port_ && win_.rd != win_.rd_end) {
@@ -65,6 +69,7 @@ class PortBus {
       }
     }
   }
+  // n bytes of buf written to the port (rep outsb).
   void outs(uint16_t port, const uint8_t* buf, size_t n) {
     while (n) {
       if (port == win_port_ && win_.wr != win_.wr_end) {

@@ -7,8 +7,10 @@
 
 namespace rz {
 
+// The surface check of a prepare run: none, RDCHK or WRTCHK.
 enum class CheckKind { none, read, write };
 
+// The options, as parsed; the plan checks them against the configuration.
 struct PrepareOptions {
   std::string image;
   std::string type;                   // a drive type's name or its menu number

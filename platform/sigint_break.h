@@ -10,8 +10,10 @@
 
 namespace rz {
 
+// The host's break seam; one at a time, as it owns SIGINT's handler.
 class SigintBreak : public BreakCtl {
  public:
+  // Opens the wake pipe; the signal keeps its default action until arm().
   SigintBreak();
   ~SigintBreak() override; // puts back the default action
   SigintBreak(const SigintBreak&) = delete;

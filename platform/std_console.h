@@ -11,6 +11,7 @@
 
 namespace rz {
 
+// The program's console on the host; output is written a whole line at a time.
 class StdConsole : public Console {
  public:
   // wakefd: a descriptor that becomes readable when the break signal has

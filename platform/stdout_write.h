@@ -14,6 +14,7 @@ namespace rz {
 // it lives, so a closed pipe fails with EPIPE like a full disk with ENOSPC.
 class StdoutBuf : public std::streambuf {
  public:
+  // Ignores SIGPIPE until the destructor puts the old action back.
   StdoutBuf();
   ~StdoutBuf() override;
   StdoutBuf(const StdoutBuf&) = delete;

@@ -5,6 +5,7 @@
 
 namespace rz {
 
+// The host's clock, read with localtime_r.
 class SystemClock : public Clock {
  public:
   DateTime now() override;

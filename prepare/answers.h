@@ -9,13 +9,14 @@
 #include <string>
 #include <string_view>
 
-#include "base/state.h"
+#include "commands/state.h"
 #include "platform/console.h"
 #include "prepare/noted_break.h"
 #include "prepare/plan.h"
 
 namespace rz {
 
+// The step that failed a prepare run, and why.
 struct StepFailure {
   std::string step;    // the command, or the set-up step
   std::string message; // what the session said, one line
@@ -26,10 +27,13 @@ struct StepFailure {
 class SessionWatch {
  public:
   virtual ~SessionWatch() = default;
+  // A step begins: its command, or kSetupStep.
   virtual void step(const std::string& name) = 0;
+  // A piece of the session's standard output, as written.
   virtual void output(std::string_view text) = 0;
 };
 
+// The session's console under prepare: answers from the plan, judges each step.
 class AnswerConsole : public Console {
  public:
   // The session's state (for the menu, read as the dialogue shows it) and
@@ -45,7 +49,9 @@ class AnswerConsole : public Console {
 
   // The session has ended with this exit status: judges the last step.
   void finish(int status);
+  // A step has failed; failure() says which and why.
   bool failed() const { return !failure_.step.empty(); }
+  // The first step that failed; empty while none has.
   const StepFailure& failure() const { return failure_; }
   // Errors of the save that ended the session after a failure.
   const std::string& late() const { return late_; }

@@ -6,8 +6,10 @@
 
 namespace rz {
 
+// Passes every call to the inner seam; taken records that a break was taken.
 class NotedBreak : public BreakCtl {
  public:
+  // inner stays the caller's and must outlive this one.
   explicit NotedBreak(BreakCtl& inner) : inner_(inner) {}
   void arm() override { inner_.arm(); }
   bool take() override {

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "base/state.h"
+#include "commands/state.h"
 #include "base/unwind.h"
 #include "config/cnf.h"
 #include "prepare/sink_console.h"

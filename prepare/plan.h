@@ -19,6 +19,7 @@ enum class StepKind {
   exit,  // the save at the end
 };
 
+// One command the session is given at its prompt.
 struct Step {
   std::string command; // the line typed at "Cmd: ", also the step's name
   StepKind kind = StepKind::plain;
@@ -33,6 +34,7 @@ struct PlanUnit {
   std::string label; // as INIT will write it; empty before INIT
 };
 
+// Everything a prepare run needs to know before it touches the image.
 struct Plan {
   std::string type; // the name of the chosen drive type
   int menu = 0;     // its number in the drive selection menu

@@ -7,7 +7,7 @@
 #include <memory>
 #include <sstream>
 
-#include "base/state.h"
+#include "commands/state.h"
 #include "emu/controller.h"
 #include "emu/disk_image.h"
 #include "prepare/answers.h"

@@ -21,6 +21,7 @@ constexpr int kPrepared = 0;
 constexpr int kStepFailed = 1; // a step failed; the line says which and why
 constexpr int kRefused = 2;    // nothing was touched
 
+// The host under a prepare run, and what the run leaves for its caller.
 struct PrepareSeams {
   Clock* clock = nullptr;
   BreakCtl* brk = nullptr;

@@ -15,6 +15,7 @@
 
 namespace rz {
 
+// What the progress line shows, as worked out from the session's output.
 struct ProgressView {
   std::string step;
   int unit = -1;   // -1: no unit yet
@@ -29,6 +30,7 @@ struct ProgressView {
 // [######------]  0:00:05  drive 0:01:10".
 std::string progress_line(const ProgressView& v);
 
+// The progress line, rewritten as the session's output moves it on.
 class Progress : public SessionWatch {
  public:
   // drive_ns: the emulated drive's time so far; sink: the terminal.

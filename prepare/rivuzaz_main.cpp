@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "base/state.h"
+#include "commands/state.h"
 #include "emu/machine.h"
 #include "platform/sigint_break.h"
 #include "platform/std_console.h"

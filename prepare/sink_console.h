@@ -9,6 +9,7 @@
 
 namespace rz {
 
+// Every read at the end of input; output kept for said().
 class SinkConsole : public Console {
  public:
   int getc() override { return kEof; }

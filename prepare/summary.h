@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "base/state.h"
+#include "commands/state.h"
 #include "prepare/plan.h"
 
 namespace rz {
 
+// What a finished run did, for summary_text and summary_json.
 struct Summary {
   std::string image, type;
   Geometry geometry;
@@ -25,6 +26,7 @@ struct Summary {
   bool vhd = false;
 };
 
+// A few lines for a person: the image, the units, what the check found, the export.
 std::string summary_text(const Summary& s);
 // One object and a line end. Keys: image, type, cylinders, heads, made,
 // check, units, sectors_checked, sectors_listed, listed (cylinder, head,

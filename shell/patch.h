@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "base/state.h"
+#include "commands/state.h"
 
 namespace rz {
 
@@ -17,7 +17,7 @@ namespace rz {
 //   4      2      controller base address, little-endian
 //   6      1      the driver's own byte: never written
 constexpr uint32_t kDrvOffset = 10;
-constexpr uint16_t kDrvBlockLen = 6;
+constexpr uint16_t kDrvBlockLen = 6; // bytes written: the driver's own byte stays
 
 // Power-down program parameter block, at file offset 3:
 //
@@ -25,9 +25,11 @@ constexpr uint16_t kDrvBlockLen = 6;
 //   0      1      drives attached
 //   1      2      controller base address, little-endian
 constexpr uint32_t kPdOffset = 3;
-constexpr uint16_t kPdBlockLen = 3;
+constexpr uint16_t kPdBlockLen = 3; // the whole block
 
+// The driver file's block (kDrvBlockLen bytes) for the drives chosen.
 void drvblock(const State& st, uint8_t* out);
+// The power-down program's block (kPdBlockLen bytes).
 void pdblock(const State& st, uint8_t* out);
 
 // Offers both updates; failures are reported and never end the program.

@@ -20,7 +20,7 @@
 #include "emu/disk_image.h"
 #include "platform/file_io.h"
 #include "emu/machine.h"
-#include "emu/track_format.h"
+#include "formats/track_record.h"
 #include "tests/support/ack_log_check.h"
 #include "tests/support/child.h"
 #include "tests/support/faulty_io.h"

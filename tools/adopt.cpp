@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "hdc/ilv.h"
 #include "emu/disk_image.h"
-#include "emu/track_format.h"
+#include "formats/interleave.h"
+#include "formats/track_record.h"
 #include "tools/driver_view.h"
 #include "tools/out_file.h"
 #include "tools/pc_sniff.h"

@@ -12,6 +12,7 @@
 
 namespace rz {
 
+// What adopt is asked: the raw image, its geometry and the interleave its tracks get.
 struct AdoptArgs {
   std::string image;
   Geometry geometry;

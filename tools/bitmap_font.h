@@ -9,12 +9,13 @@
 
 namespace rz {
 
-constexpr int kGlyphW = 5, kGlyphH = 7;
+constexpr int kGlyphW = 5, kGlyphH = 7; // a glyph's pixels
 constexpr int kCharW = kGlyphW + 1, kCharH = kGlyphH + 1; // with the spacing
 
 // Row r (0 at the top) of character c: bit 4 is the leftmost pixel.
 uint8_t glyph_row(char c, int r);
 
+// The pixels s takes across at scale, its last character's spacing with it.
 inline int text_width(std::string_view s, int scale = 1) { return int(s.size()) * kCharW * scale; }
 
 } // namespace rz

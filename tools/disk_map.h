@@ -33,11 +33,16 @@ struct MapLayout {
   int head_h = 0;            // 17 rows of cells and the strip under them
   int strip_h = 0;
   int grid_w = 0, grid_h = 0;
+  // The left edge of a cylinder's cells.
   int cell_x(int cyl) const { return grid_x + (cyl - first_cyl) * cell_w; }
+  // The top of a sector's cell in a head's rows.
   int cell_y(int head, int sec) const { return grid_y + (head - first_head) * head_h + sec * 3 * third; }
+  // The top of the strip under a head's 17 rows.
   int strip_y(int head) const { return grid_y + (head - first_head) * head_h + 17 * 3 * third; }
 };
+// The layout of a window's picture, sized to its cylinders and heads.
 MapLayout map_layout(const MapWindow& w);
+// The layout of the whole disk.
 inline MapLayout map_layout(const Geometry& g) { return map_layout(MapWindow::whole(g)); }
 
 // The legend lists this many sectors of interest, then says how many more.
@@ -47,6 +52,7 @@ constexpr size_t kListedNotes = 20;
 // the disk, else nullptr with why_none saying why (shown in the legend).
 Raster draw_map(DiskImage& img, const DriverView* view, const std::string& why_none, const MapWindow& w);
 
+// What map is asked: the image, the PNG to write and the part of the disk.
 struct MapArgs {
   std::string image, png;
   std::optional<std::string> cylinders, heads; // "A-B", or none for all of them

@@ -128,7 +128,7 @@ TEST(AstRecord, DecodesTheFieldsAtTheirOffsets) {
   s = ast_sector();
   s[51] = 200; // more than a sector holds: only what is there is listed
   ASSERT_TRUE(decode_ast_record(s.data(), &rec));
-  EXPECT_EQ(rec.entries.size(), size_t(kAstMaxEntries));
+  EXPECT_EQ(rec.entries.size(), size_t(kAstRecMaxEntries));
   EXPECT_NE(describe_ast_record(rec).find("200 entries (more than the 115 a sector holds)"), std::string::npos);
 }
 

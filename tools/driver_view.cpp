@@ -48,7 +48,7 @@ bool DriverView::decode(const Geometry& g, const uint8_t* block0, DriverView* vi
     if (start < alt_tracks)
       return refuse("block 0's record has a logical unit " + std::to_string(n) + " in its alternate area");
   }
-  if (r.count > std::min<int64_t>(kAstMaxEntries, view->altlim_))
+  if (r.count > std::min<int64_t>(kAstRecMaxEntries, view->altlim_))
     return refuse("block 0's record lists more sectors than its alternate area holds");
   view->alt_.clear();
   int64_t last = view->altlim_;

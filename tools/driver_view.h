@@ -18,6 +18,7 @@ struct UnitSpan {
   int64_t blocks = 0; // the volume's size: tracks x 17, at most 65535
 };
 
+// The disk as the driver reads it, from the record in block 0: units and listed blocks.
 class DriverView {
  public:
   // The view of the image's block 0; false with *why ("PATH: what") when
@@ -27,8 +28,11 @@ class DriverView {
   // with *what (without a path).
   static bool decode(const Geometry& g, const uint8_t* block0, DriverView* view, std::string* what);
 
+  // The record as decoded.
   const AstRecord& record() const { return rec_; }
+  // How many logical units the record gives.
   int units() const { return rec_.maxlun + 1; }
+  // Unit n's blocks, n below units().
   UnitSpan unit(int n) const;
   // Blocks 0 to alternates() are the alternate area (block 0, the record).
   int64_t alternates() const { return altlim_; }
@@ -37,6 +41,7 @@ class DriverView {
     auto it = alt_.find(b);
     return it == alt_.end() ? b : it->second;
   }
+  // Whether the table lists block b.
   bool listed(int64_t b) const { return alt_.count(b) != 0; }
   // Every listed block with its alternate, in block order.
   const std::map<int64_t, int64_t>& listed_blocks() const { return alt_; }

@@ -20,12 +20,14 @@
 
 namespace rz {
 
+// One unit's mtools line.
 struct MtoolsLine {
   int unit = 0;
   int64_t offset = 0; // bytes from the start of the file to the volume
   std::string line;   // mdir -i FILE@@OFFSET ::
 };
 
+// The lines for one form of the disk: the file, its geometry, a line per tool.
 struct ExportForm {
   int unit = -1;           // the unit of a --unit N --pc export, else -1
   std::string file;        // the image, or the placeholder for OUT
@@ -41,8 +43,10 @@ struct MeasuredInterleave {
   int64_t tracks = 0;       // formatted tracks of that interleave
   int64_t formatted = 0;    // formatted tracks in all
 };
+// The interleave the formatted runs have most often.
 MeasuredInterleave measure_interleave(const std::vector<FormatRun>& runs);
 
+// What the lines are made from, read off the image and its block 0.
 struct ExportInput {
   std::string image;
   Geometry geometry;
@@ -51,6 +55,7 @@ struct ExportInput {
   MeasuredInterleave interleave;
 };
 
+// Every form's lines, as show prints them.
 struct ExportLines {
   ExportForm image;               // mtools, chdman
   MeasuredInterleave interleave;  // for a drive emulator, with `listed`
@@ -59,6 +64,7 @@ struct ExportLines {
   std::vector<ExportForm> units;  // --unit N --pc: the same and DOSBox
 };
 
+// The lines of every form; no forms but the image's without a valid record.
 ExportLines export_lines(const ExportInput& in);
 
 // show's text of them: a heading per form, a line per tool.

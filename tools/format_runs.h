@@ -10,6 +10,7 @@
 
 namespace rz {
 
+// Consecutive tracks formatted alike with no ID flagged bad; a track with one is a run alone.
 struct FormatRun {
   int64_t first = 0, last = 0; // linear tracks, inclusive
   bool formatted = false;

@@ -21,7 +21,7 @@
 
 namespace rz {
 
-constexpr int kRoomyW = 5, kRoomyH = 9;
+constexpr int kRoomyW = 5, kRoomyH = 9; // a smaller cell's marker is grown to kMarkW x kMarkH
 constexpr int kMarkW = 7, kMarkH = 12; // a marker's inside, in three bands of 4
 
 // The colours of a cell: what the sector is, and its three thirds from
@@ -31,6 +31,7 @@ struct Cell {
   bool marked = false; // a sector of interest
 };
 
+// The cell of sector c/h/s; view null: nothing is listed.
 Cell cell_of(const DiskImage& img, const DriverView* view, int c, int h, int s);
 
 // A cell's place in the picture.
@@ -51,10 +52,12 @@ struct SectorNote {
   Cell cell;
   std::string text;
 };
+// The first notes of a window and how many there are in all.
 struct SectorNotes {
   std::vector<SectorNote> first; // in cylinder, head, sector order
   int64_t total = 0;             // all of them in the window
 };
+// The notes of the sectors of interest in the window, at most `most` of them listed.
 SectorNotes sector_notes(DiskImage& img, const DriverView* view, const MapWindow& w, size_t most);
 
 } // namespace rz

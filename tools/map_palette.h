@@ -9,19 +9,21 @@
 
 namespace rz::palette {
 
+// Okabe and Ito's eight.
 constexpr Rgb kBlack{0x00, 0x00, 0x00}, kOrange{0xE6, 0x9F, 0x00}, kSkyBlue{0x56, 0xB4, 0xE9},
     kBluishGreen{0x00, 0x9E, 0x73}, kYellow{0xF0, 0xE4, 0x42}, kBlue{0x00, 0x72, 0xB2},
     kVermillion{0xD5, 0x5E, 0x00}, kReddishPurple{0xCC, 0x79, 0xA7};
+// White and the greys.
 constexpr Rgb kWhite{0xFF, 0xFF, 0xFF}, kLightGrey{0xBB, 0xBB, 0xBB}, kDarkGrey{0x55, 0x55, 0x55};
 
 // What a sector is, the whole cell unless a mark covers part of it.
 constexpr Rgb kUnformatted = kLightGrey;
-constexpr Rgb kFormatted = kSkyBlue;
+constexpr Rgb kFormatted = kSkyBlue;   // a unit's sector, formatted
 constexpr Rgb kAlternate = kBlue;      // the alternate area, formatted
 constexpr Rgb kAlternateUsed = kYellow; // the alternate of a listed sector
 // The marks: listed in block 0's record, ID flagged bad.
 constexpr Rgb kMark = kBlack;
-constexpr Rgb kBackground = kWhite, kInk = kBlack;
+constexpr Rgb kBackground = kWhite, kInk = kBlack; // the picture's ground and its text
 
 // The defect kinds one by one, in the order the legend lists them.
 constexpr DefectKind kBaseDefectKinds[] = {DefectKind::uncorrectable, DefectKind::correctable, DefectKind::no_id,

@@ -10,16 +10,22 @@
 
 namespace rz {
 
+// A range of cylinders or heads.
 struct Span {
   int first = 0, last = 0; // inclusive
+  // The numbers in it.
   int count() const { return last - first + 1; }
+  // Whether v is in it.
   bool has(int v) const { return v >= first && v <= last; }
   bool operator==(const Span&) const = default;
 };
 
+// The cylinders and heads a map shows.
 struct MapWindow {
   Span cyls, heads;
+  // Every cylinder and head of the disk.
   static MapWindow whole(const Geometry& g) { return {{0, g.cylinders - 1}, {0, g.heads - 1}}; }
+  // Whether it shows the whole disk.
   bool whole_of(const Geometry& g) const { return cyls.count() == g.cylinders && heads.count() == g.heads; }
 };
 

@@ -17,6 +17,7 @@
 
 namespace rz {
 
+// An output written whole or not at all: a temporary beside the path, renamed at commit.
 class OutFile {
  public:
   // replace: an existing file at path may be replaced; never one of the
@@ -35,6 +36,7 @@ class OutFile {
   // Writes n bytes at off, and sets the file's size (what is never
   // written reads as zeros and takes no room). 0 or the errno.
   int write_at(const void* data, size_t n, off_t off);
+  // Sets the file's size, what is new reading as zeros; 0 or the errno.
   int resize(off_t bytes);
   // Reads back n bytes at off, inside the file's size (what was never
   // written reads as zeros). 0 or the errno (-1: past the end).
@@ -42,6 +44,7 @@ class OutFile {
   // Flushes the file and renames it into place. Empty or "PATH: why".
   std::string commit();
 
+  // Where commit puts the file.
   const std::string& path() const { return path_; }
 
  private:

@@ -28,9 +28,10 @@
 
 namespace rz {
 
-constexpr int kPartTable = 446, kPartEntrySize = 16;
-constexpr uint8_t kTypeFat12 = 0x01, kTypeExtended = 0x05;
+constexpr int kPartTable = 446, kPartEntrySize = 16; // the MBR's four entries
+constexpr uint8_t kTypeFat12 = 0x01, kTypeExtended = 0x05; // partition types
 
+// One unit's volume on the PC disk.
 struct PcPartition {
   int unit = 0;
   int64_t from = 0;   // its first block on the prepared disk
@@ -39,13 +40,16 @@ struct PcPartition {
   int64_t ebr = -1;   // block of its extended boot record; -1: primary
 };
 
+// The PC disk a prepared disk's units are copied to.
 struct PcLayout {
   int heads = 0;
   int cylinders = 0;              // of the PC disk, at least the prepared disk's
   std::vector<PcPartition> parts; // in unit order; parts[0] the primary
   int64_t ext_start = 0;          // the extended partition, cylinder-aligned;
   int64_t ext_blocks = 0;         // 0 blocks when there is no logical drive
+  // Blocks of one cylinder.
   int64_t cylinder_blocks() const { return int64_t(heads) * kSectorsPerTrack; }
+  // Blocks of the whole PC disk.
   int64_t blocks() const { return cylinders * cylinder_blocks(); }
 };
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "commands/dosvol.h"
+#include "formats/dos_volume.h"
 #include "emu/disk_defs.h"
 #include "platform/le.h"
 

@@ -1,5 +1,5 @@
 // A volume's boot record as the exported PC disk carries it: INIT's
-// record (see commands/dosvol.h) made into the record MS-DOS 4.0 and
+// record (see formats/dos_volume.h) made into the record MS-DOS 4.0 and
 // later expect, in the copy only. From offset 28 on:
 //   Offset Length Description
 //   28     4      hidden sectors: the partition's first sector, 32 bits
@@ -18,6 +18,7 @@
 
 namespace rz {
 
+// The offsets of the table above.
 enum : int {
   kBrHidden32 = 28,
   kBrTotal32 = 32,
@@ -28,7 +29,7 @@ enum : int {
   kBrFsType = 54,
   kBrCode = 62,
 };
-constexpr uint8_t kExtBootSig = 0x29, kFirstHardDisk = 0x80;
+constexpr uint8_t kExtBootSig = 0x29, kFirstHardDisk = 0x80; // at kBrExtSig and kBrDrive
 
 // INT 18h, then HLT in a loop should the BIOS return: the boot code of
 // a disk or volume that gives the boot back.

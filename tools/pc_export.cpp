@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "commands/dosvol.h"
+#include "formats/dos_volume.h"
 #include "emu/disk_image.h"
 #include "platform/le.h"
 #include "tools/out_file.h"

@@ -10,6 +10,7 @@
 
 namespace rz {
 
+// What export --disk is asked.
 struct PcExport {
   std::string image, out;
   bool vhd = false;

@@ -24,10 +24,13 @@
 
 namespace rz {
 
+// A PC disk to import from: a raw image, a fixed VHD or a dynamic one, read block by block.
 class PcIn {
  public:
+  // What the file holds; open() tells it by the footer.
   enum class Form { raw, fixed_vhd, dynamic_vhd };
 
+  // Reads through io; nothing open until open().
   explicit PcIn(FileIo& io) : io_(io) {}
   ~PcIn();
   PcIn(const PcIn&) = delete;
@@ -40,9 +43,13 @@ class PcIn {
   // disk's size is known to be right, which bounds it. Empty or "PATH: why".
   std::string load_table();
 
+  // What open() found.
   Form form() const { return form_; }
+  // The disk's blocks, from the footer's size or the raw file's.
   int64_t blocks() const { return blocks_; }
+  // The open file's device and inode, to tell it from the image's own files.
   std::pair<dev_t, ino_t> identity() const { return id_; }
+  // The path open() was given.
   const std::string& path() const { return path_; }
   // Block b (below blocks()) of the disk; 0 or the errno (-1: the file
   // is shorter than it was).

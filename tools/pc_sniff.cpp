@@ -2,18 +2,17 @@
 
 #include <cstring>
 
+#include "formats/ast_record.h"
 #include "platform/le.h"
 #include "tools/pc_disk.h"
 
 namespace rz {
 namespace {
 
-constexpr uint16_t kAstMagic = 0x6D3B; // the first bytes of the table record
-
 // Four entries each empty or plausible (boot flag 0 or 0x80, a type, a
 // first block past block 0 and some blocks), at least one not empty.
 bool partition_table(const uint8_t* s) {
-  if (s[510] != 0x55 || s[511] != 0xAA || r16l(s) == kAstMagic) return false;
+  if (s[510] != 0x55 || s[511] != 0xAA || r16l(s + kRecMagic) == kAstMagic) return false;
   int used = 0;
   for (int k = 0; k < 4; ++k) {
     const uint8_t* e = s + kPartTable + k * kPartEntrySize;

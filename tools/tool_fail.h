@@ -7,9 +7,11 @@
 
 namespace rz {
 
+// A bad command line: status 2, with the usage.
 struct Usage {
   std::string why;
 };
+// A failure while working: status 1.
 struct Failure {
   std::string why;
 };

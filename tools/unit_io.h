@@ -14,6 +14,7 @@ namespace rz {
 // Both report on *out and throw Failure (tools/tool_fail.h).
 void export_unit(FileIo& io, const std::string& image, int unit, const std::string& out_path, bool force,
                  std::ostream& out);
+// Copies the volume file into unit's place, the listed sectors to their alternates.
 void import_unit(FileIo& io, const std::string& image, int unit, const std::string& volume, std::ostream& out);
 
 } // namespace rz

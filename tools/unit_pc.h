@@ -15,6 +15,7 @@
 
 namespace rz {
 
+// A PC disk's geometry, 17 sectors a track.
 struct PcGeometry {
   int cylinders = 0, heads = 0;
   bool operator==(const PcGeometry&) const = default;

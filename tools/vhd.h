@@ -26,8 +26,9 @@
 
 namespace rz {
 
-constexpr int kVhdFooterSize = 512;
+constexpr int kVhdFooterSize = 512; // the footer ends every VHD file
 
+// Offsets of the footer's fields; multi-byte ones are big-endian.
 enum : int {
   kVhdCookie = 0,
   kVhdFeatures = 8,
@@ -46,10 +47,12 @@ enum : int {
   kVhdSavedState = 84,
 };
 
+// What a footer says of the disk: its CHS geometry, time and unique id.
 struct VhdDisk {
   int cylinders = 0, heads = 0, sectors = 0;
   uint32_t time = 0; // vhd_time()
   std::array<uint8_t, 16> id{};
+  // The disk's size, as the footer's current size.
   int64_t bytes() const { return int64_t(cylinders) * heads * sectors * 512; }
 };
 

@@ -32,11 +32,12 @@
 
 namespace rz {
 
-constexpr int kVhdHeaderSize = 1024;
+constexpr int kVhdHeaderSize = 1024; // the dynamic header after the footer's copy
 constexpr uint32_t kVhdBlockBytes = 2 << 20; // the size Virtual PC and Hyper-V make
-constexpr uint32_t kVhdUnused = 0xFFFFFFFF;
-constexpr int kVhdFixed = 2, kVhdDynamic = 3, kVhdDifferencing = 4;
+constexpr uint32_t kVhdUnused = 0xFFFFFFFF; // a block table entry of a block never written
+constexpr int kVhdFixed = 2, kVhdDynamic = 3, kVhdDifferencing = 4; // the footer's disk types
 
+// Offsets of the dynamic header's fields, big-endian.
 enum : int {
   kDynCookie = 0,
   kDynDataOffset = 8,

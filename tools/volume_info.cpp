@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "commands/dosvol.h"
-#include "platform/le.h"
+#include "formats/dos_volume.h"
 
 namespace rz {
 namespace {
@@ -37,20 +36,20 @@ std::optional<VolumeInfo> read_volume(DiskImage& img, const DriverView& view, in
   const UnitSpan u = view.unit(n);
   std::vector<uint8_t> s(kSectorSize);
   if (!read_block(img, view, u.first, s.data())) return std::nullopt;
-  if (s[kSectorSize - 2] != 0x55 || s[kSectorSize - 1] != 0xAA || r16l(&s[kBrBps]) != kSectorSize)
-    return std::nullopt;
+  BootRecord b;
+  if (!decode_boot_record(s.data(), kSectorSize, &b) || b.bytes_per_sector != kSectorSize) return std::nullopt;
   VolumeInfo v;
-  v.bytes_per_sector = r16l(&s[kBrBps]);
-  v.sectors_per_cluster = s[kBrSpc];
-  v.reserved_sectors = r16l(&s[kBrRes]);
-  v.fats = s[kBrNfats];
-  v.root_entries = r16l(&s[kBrRootEnt]);
-  v.total_sectors = r16l(&s[kBrTotal]);
-  v.media = s[kBrMedia];
-  v.sectors_per_fat = r16l(&s[kBrSpf]);
-  v.sectors_per_track = r16l(&s[kBrSpt]);
-  v.heads = r16l(&s[kBrHeads]);
-  v.hidden_sectors = r16l(&s[kBrHidden]);
+  v.bytes_per_sector = b.bytes_per_sector;
+  v.sectors_per_cluster = b.sectors_per_cluster;
+  v.reserved_sectors = b.reserved_sectors;
+  v.fats = b.fats;
+  v.root_entries = b.root_entries;
+  v.total_sectors = b.total_sectors;
+  v.media = b.media;
+  v.sectors_per_fat = b.sectors_per_fat;
+  v.sectors_per_track = b.sectors_per_track;
+  v.heads = b.heads;
+  v.hidden_sectors = b.hidden_sectors;
   // The root directory follows the reserved sectors and the FATs.
   const int64_t root = int64_t(v.reserved_sectors) + int64_t(v.fats) * v.sectors_per_fat;
   if (root < u.blocks && read_block(img, view, u.first + root, s.data())) v.label = label_in(s.data());

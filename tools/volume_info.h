@@ -12,6 +12,7 @@
 
 namespace rz {
 
+// What a volume's boot record says of it, field by field of its BPB.
 struct VolumeInfo {
   int bytes_per_sector = 0, sectors_per_cluster = 0, reserved_sectors = 0, fats = 0;
   int root_entries = 0, total_sectors = 0, media = 0, sectors_per_fat = 0;

@@ -16,7 +16,7 @@
 
 #include "ast/ast.h"
 #include "ast/astrec.h"
-#include "base/state.h"
+#include "commands/state.h"
 #include "config/model.h"
 #include "hdc/driveops.h"
 #include "hdc/ilv.h"
@@ -193,22 +193,20 @@ class AstRig {
 
   void format(int16_t cyl, uint8_t head, const Layout& l) {
     for (int k = 0; k < 17; ++k) st.ilvtab[k] = {0, l[k]};
-    st.curcyl = cyl;
-    st.curhead = head;
-    ASSERT_EQ(hdfmttrk(st), 0) << "format " << cyl << "," << int(head);
+    pos.cyl = cyl;
+    pos.head = head;
+    ASSERT_EQ(hdfmttrk(st, cyl, head, st.ilvtab), 0) << "format " << cyl << "," << int(head);
   }
   void format(int16_t cyl, uint8_t head, int16_t f = 7) { format(cyl, head, ilvlayout(f)); }
 
   uint16_t put(int16_t cyl, uint8_t head, uint8_t sec, std::vector<uint8_t> data) {
     at(cyl, head, sec);
-    st.curbuf = data.data();
-    return hdwrite(st);
+    return hdwrite(st, pos, data.data());
   }
   uint16_t get(int16_t cyl, uint8_t head, uint8_t sec, std::vector<uint8_t>* data) {
     data->assign(512, 0);
     at(cyl, head, sec);
-    st.curbuf = data->data();
-    return hdread(st);
+    return hdread(st, pos, data->data());
   }
   // Leaves the heads on the track so that the ID in `slot` passes next.
   void heads_at(int16_t cyl, uint8_t head, const Layout& l, int slot) {
@@ -216,11 +214,8 @@ class AstRig {
     get(cyl, head, l[(slot + 16) % 17], &buf);
   }
 
-  void at(int16_t cyl, uint8_t head, uint8_t sec) {
-    st.curcyl = cyl;
-    st.curhead = head;
-    st.cursec = sec;
-  }
+  // The position a test passes to the call under test.
+  void at(int16_t cyl, uint8_t head, uint8_t sec) { pos = chs{cyl, head, sec}; }
   // Block 0's track formatted, and every table listed written there as
   // its record: a kept copy of a track belongs to a record on the disk.
   void with_record() {
@@ -240,12 +235,9 @@ class AstRig {
     if (!record_) return;
     std::vector<uint8_t> rec(512);
     astbuild(st, rec.data());
-    const int16_t cyl = st.curcyl;
-    const uint8_t head = st.curhead, sec = st.cursec;
-    uint8_t* const buf = st.curbuf;
+    const chs was = pos;
     put(0, 0, 0, rec);
-    at(cyl, head, sec);
-    st.curbuf = buf;
+    pos = was;
   }
   std::vector<astent> table() const { return {st.astab.begin(), st.astab.begin() + st.astcnt}; }
 
@@ -255,6 +247,7 @@ class AstRig {
 
   test::Session s;
   State& st;
+  chs pos; // set by at(), and by format(), put() and get() as they go
   std::string img;
   drvdef& d;
   ludef* lu[2] = {};

@@ -10,7 +10,7 @@
 
 #include "emu/controller.h"
 #include "emu/emu_bus.h"
-#include "emu/track_format.h"
+#include "formats/track_record.h"
 #include "platform/file_io.h"
 
 namespace rz::test {

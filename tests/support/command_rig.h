@@ -13,7 +13,7 @@
 #include "ast/ast.h"
 #include "commands/commands.h"
 #include "shell/setup.h"
-#include "base/state.h"
+#include "commands/state.h"
 #include "hdc/driveops.h"
 #include "shell/shell.h"
 #include "base/unwind.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "base/state.h"
+#include "commands/state.h"
 
 namespace rz::test {
 

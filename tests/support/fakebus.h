@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/state.h"
+#include "commands/state.h"
 #include "platform/portbus.h"
 #include "tests/support/fakes.h"
 

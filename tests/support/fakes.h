@@ -1,7 +1,7 @@
 // Recording fakes for the console, clock and break seams.
 #pragma once
 
-#include "base/state.h"
+#include "commands/state.h"
 
 #include <cstddef>
 #include <string>

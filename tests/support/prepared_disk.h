@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/state.h"
+#include "commands/state.h"
 
 namespace rz::test {
 

@@ -16,7 +16,7 @@
 #include "platform/file_io.h"
 #include "emu/kept_slots.h"
 #include "platform/le.h"
-#include "emu/track_format.h"
+#include "formats/track_record.h"
 #include "shell/shell.h"
 #include "base/unwind.h"
 

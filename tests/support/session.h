@@ -11,7 +11,7 @@
 //   EXPECT_THAT(s.out(), HasSubstr("Cmd: "));
 //
 // For unit tests of functions below the shell, call wire() and use s.st
-// directly (set the drive definition and position registers yourself).
+// directly (set the drive definition yourself).
 #pragma once
 
 #include <cstdint>
@@ -20,11 +20,11 @@
 #include <string_view>
 #include <vector>
 
-#include "base/state.h"
+#include "commands/state.h"
 #include "emu/controller.h"
 #include "emu/disk_defs.h"
 #include "emu/machine.h"
-#include "emu/track_format.h"
+#include "formats/track_record.h"
 #include "tests/support/fakes.h"
 
 namespace rz::test {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/state.h"
+#include "commands/state.h"
 #include "emu/disk_defs.h"
 
 namespace rz::test {

@@ -24,23 +24,26 @@
 #include <cstdint>
 #include <string>
 
-#include "emu/disk_defs.h"
+#include "formats/disk_shape.h"
 
 namespace rz {
 
 constexpr uint8_t kIdBad = 0x80;     // ID flag: bad block
 constexpr uint8_t kIdMissing = 0x40; // not on the disk: a format stopped before this slot
 
+// One sector ID of a track: its flag byte and sector number.
 struct SectorId {
-  uint8_t flag = 0;
-  uint8_t sec = 0;
+  uint8_t flag = 0; // kIdBad, kIdMissing or 0
+  uint8_t sec = 0;  // sector number
+  // Equal flag and number.
   bool operator==(const SectorId&) const = default;
 };
 
+// A track as its record holds it.
 struct TrackFormat {
-  bool formatted = false;
-  uint16_t id_cyl = 0;
-  std::array<SectorId, kSectorsPerTrack> ids{};
+  bool formatted = false;                       // false: nothing else holds
+  uint16_t id_cyl = 0;                          // the cylinder its IDs name
+  std::array<SectorId, kSectorsPerTrack> ids{}; // in slot order from the index
   // The slot holding sector s, or -1.
   int slot_of(int s) const {
     for (int k = 0; k < kSectorsPerTrack; ++k)
@@ -57,21 +60,26 @@ struct TrackFormat {
     }
     return true;
   }
+  // Equal in every field.
   bool operator==(const TrackFormat&) const = default;
 };
 
-constexpr int kTrackHeaderSize = 16;
-constexpr int kTrackRecordSize = 40;
+constexpr int kTrackHeaderSize = 16; // bytes of the track file header
+constexpr int kTrackRecordSize = 40; // bytes of one track record
 
+// Where the record of a track starts in the track file.
 inline int64_t track_record_offset(const Geometry& g, int cyl, int head) {
   return kTrackHeaderSize + int64_t(kTrackRecordSize) * (int64_t(cyl) * g.heads + head);
 }
+// The length of the header and every track's record.
 inline int64_t track_file_size(const Geometry& g) { return track_record_offset(g, g.cylinders, 0); }
 
+// Writes the header for the geometry (kTrackHeaderSize bytes).
 void encode_track_header(const Geometry& g, uint8_t* out);
 // Empty, or why the header does not fit the geometry.
 std::string check_track_header(const Geometry& g, const uint8_t* in);
 
+// Writes the track's record (kTrackRecordSize bytes).
 void encode_track(const TrackFormat& t, uint8_t* out);
 // Empty, or why the record is corrupt (a formatted track must hold each
 // sector number 0..16 once).

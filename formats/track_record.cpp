@@ -1,15 +1,15 @@
-#include "emu/track_format.h"
-
-#include "platform/le.h"
+// The track file's header and records, byte by byte.
+#include "formats/track_record.h"
 
 #include <cstring>
-#include <type_traits>
+
+#include "platform/le.h"
 
 namespace rz {
 namespace {
 
 constexpr char kMagic[4] = {'R', 'Z', 'T', 'F'};
-
+constexpr int kIdsAt = 4; // the first ID's flag byte in a record
 
 } // namespace
 
@@ -39,8 +39,8 @@ void encode_track(const TrackFormat& t, uint8_t* out) {
   out[0] = 1;
   w16l(out + 2, t.id_cyl);
   for (int k = 0; k < kSectorsPerTrack; ++k) {
-    out[4 + 2 * k] = t.ids[k].flag;
-    out[5 + 2 * k] = t.ids[k].sec;
+    out[kIdsAt + 2 * k] = t.ids[k].flag;
+    out[kIdsAt + 1 + 2 * k] = t.ids[k].sec;
   }
 }
 
@@ -50,9 +50,7 @@ std::string decode_track(const uint8_t* in, TrackFormat* t) {
   if (in[0] == 0) return {};
   t->formatted = true;
   t->id_cyl = r16l(in + 2);
-  // The record's (flag, sector) pairs are the IDs' own layout.
-  static_assert(sizeof(SectorId) == 2 && std::is_trivially_copyable_v<SectorId>);
-  std::memcpy(t->ids.data(), in + 4, 2 * kSectorsPerTrack);
+  for (int k = 0; k < kSectorsPerTrack; ++k) t->ids[k] = {in[kIdsAt + 2 * k], in[kIdsAt + 1 + 2 * k]};
   if (!t->ids_valid()) return "bad sector IDs";
   return {};
 }
