@@ -144,7 +144,9 @@ TEST(Keeptrk, ANextStartPutsBackOnlyWhatTheInterruptionLeftUndone) {
     EXPECT_EQ(r.err(), std::regex_replace(c.err, std::regex("IMG"), r.img));
     EXPECT_FALSE(kept_copy(r.img));
     // Set aside: the track as the interruption left it, nothing applied.
-    if (c.err.find("Set aside") != std::string::npos) EXPECT_TRUE(std::filesystem::exists(r.img + ".keep-set-aside"));
+    if (c.err.find("Set aside") != std::string::npos) {
+      EXPECT_TRUE(std::filesystem::exists(r.img + ".keep-set-aside"));
+    }
     for (uint8_t s = 0; s < 17; ++s) {
       if (s == 3) continue;
       Bytes got;

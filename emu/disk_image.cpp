@@ -13,6 +13,7 @@
 
 #include "emu/ack_log.h"
 #include "emu/sidecar.h"
+#include "platform/le.h"
 
 namespace rz {
 namespace {
@@ -134,22 +135,38 @@ std::string DiskImage::load(Access access) {
   if (int err = read_all(io_, trk_fd_, head_bytes, sizeof head_bytes, 0)) return io_error(tpath, "cannot read", err);
   if (std::string bad = check_track_header(g, head_bytes); !bad.empty()) return why(tpath, bad);
   tracks_.resize(size_t(g.tracks()));
-  slots_.resize(size_t(g.tracks()));
+  std::array<int8_t, kSectorsPerTrack> none;
+  none.fill(-1);
+  slots_.assign(size_t(g.tracks()), none);
   constexpr size_t kPiece = 1024; // records read at a time
   std::vector<uint8_t> piece(kPiece * kTrackRecordSize);
+  // A disk formatted in one go has the same IDs on every track: a record
+  // whose IDs are those of the formatted one decoded last decodes the same,
+  // but for its cylinder, so it takes that one's result.
+  uint8_t last_ids[2 * kSectorsPerTrack];
+  size_t last = SIZE_MAX;
   for (size_t first = 0; first < tracks_.size(); first += kPiece) {
     const size_t n = std::min(kPiece, tracks_.size() - first);
     if (int err = read_all(io_, trk_fd_, piece.data(), n * kTrackRecordSize,
                            off_t(kTrackHeaderSize + first * kTrackRecordSize)))
       return io_error(tpath, "cannot read", err);
     for (size_t i = 0; i < n; ++i) {
+      const uint8_t* rec = piece.data() + i * kTrackRecordSize;
+      const size_t at = first + i;
+      if (rec[0] == 0) continue; // unformatted, as the track is already
+      if (rec[0] == 1 && last != SIZE_MAX && std::memcmp(rec + 4, last_ids, sizeof last_ids) == 0) {
+        tracks_[at] = tracks_[last];
+        tracks_[at].id_cyl = r16l(rec + 2);
+        slots_[at] = slots_[last];
+        continue;
+      }
       TrackFormat t;
-      if (std::string bad = decode_track(piece.data() + i * kTrackRecordSize, &t); !bad.empty()) {
-        const size_t at = first + i;
+      if (std::string bad = decode_track(rec, &t); !bad.empty())
         return why(tpath, "cylinder " + std::to_string(at / size_t(g.heads)) + " head " +
                               std::to_string(at % size_t(g.heads)) + ": " + bad);
-      }
-      set_track(first + i, t);
+      set_track(at, t);
+      std::memcpy(last_ids, rec + 4, sizeof last_ids);
+      last = at;
     }
   }
   // Block 0 stays with pwrite (see write_sector in the header).
@@ -214,7 +231,8 @@ int DiskImage::format_track(int cyl, int head, const TrackFormat& t) {
   const int64_t b = block(cyl, head, 0);
   uint64_t hash = ack_ ? sector_hash(fill.data()) : 0;
   if (ack_) ack_->begin('F', path_, b, kSectorsPerTrack, hash);
-  int err = data_.fill(size_t(b * kSectorSize), kFormatFill, fill.size())
+  // In small pages by pwrite, a track at a time: cheaper there.
+  int err = data_.fill_unless_small(size_t(b * kSectorSize), kFormatFill, fill.size())
                 ? 0
                 : write_all(io_, fd_, fill.data(), fill.size(), off_t(b * kSectorSize));
   if (b / kSectorsPerTrack == cache_track_) cache_track_ = -1;

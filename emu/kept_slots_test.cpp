@@ -106,7 +106,9 @@ TEST(KeptSlots, ADeathAtAnyStepLeavesTheOldCopyOrTheNewOne) {
     Bytes got;
     ASSERT_EQ(t.get(&got), 1);
     EXPECT_TRUE(got == copy_of(2, 7000) || got == copy_of(3, 6000));
-    if (!died) EXPECT_EQ(got, copy_of(3, 6000));
+    if (!died) {
+      EXPECT_EQ(got, copy_of(3, 6000));
+    }
 
     DyingIo clearing(n);
     try {
@@ -114,7 +116,9 @@ TEST(KeptSlots, ADeathAtAnyStepLeavesTheOldCopyOrTheNewOne) {
     } catch (const Dying&) {
     }
     const Bytes current = got;
-    if (t.get(&got) == 1) EXPECT_EQ(got, current) << "an older copy came back";
+    if (t.get(&got) == 1) {
+      EXPECT_EQ(got, current) << "an older copy came back";
+    }
   }
 }
 

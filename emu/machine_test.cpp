@@ -145,23 +145,25 @@ TEST_F(InTempDir, OpeningFailsWithOneLine) {
   write_file("rivuzaz0.img.json", "{}"); // a stray description, no image
   struct Row {
     const char* name;
-    MachineOptions opt;
+    std::vector<std::string> disk0, disk1;
+    const char* ack_log;
     const char* error;
   };
   const Row rows[] = {
-      {"missing image", {{"b.img"}, {}, 0x300, "", nullptr}, "rivuzaz: b.img: no such disk image"},
-      {"same image in both units", {{"a.img"}, {"sub/../a.img"}, 0x300, "", nullptr},
-       "rivuzaz: sub/../a.img: the same image as a.img"},
-      {"same image twice in a list", {{"a.img", "-", "./a.img"}, {}, 0x300, "", nullptr},
-       "rivuzaz: ./a.img: the same image as a.img"},
-      {"default refuses to overwrite", {{}, {}, 0x300, "", nullptr}, "rivuzaz: rivuzaz0.img.json: already exists"},
-      {"log in a missing folder", {{"a.img"}, {}, 0x300, "nowhere/ack.log", nullptr},
-       "rivuzaz: nowhere/ack.log: cannot open"},
+      {"missing image", {"b.img"}, {}, "", "rivuzaz: b.img: no such disk image"},
+      {"same image in both units", {"a.img"}, {"sub/../a.img"}, "", "rivuzaz: sub/../a.img: the same image as a.img"},
+      {"same image twice in a list", {"a.img", "-", "./a.img"}, {}, "", "rivuzaz: ./a.img: the same image as a.img"},
+      {"default refuses to overwrite", {}, {}, "", "rivuzaz: rivuzaz0.img.json: already exists"},
+      {"log in a missing folder", {"a.img"}, {}, "nowhere/ack.log", "rivuzaz: nowhere/ack.log: cannot open"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
+    MachineOptions opt;
+    opt.disk0 = r.disk0;
+    opt.disk1 = r.disk1;
+    opt.ack_log = r.ack_log;
     std::string error;
-    EXPECT_FALSE(Machine::open(r.opt, &error));
+    EXPECT_FALSE(Machine::open(opt, &error));
     EXPECT_EQ(error.rfind(r.error, 0), 0u) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }

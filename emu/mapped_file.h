@@ -50,11 +50,24 @@ class MappedFile {
   // Each copies n bytes at off through the mapping: true when done,
   // false when the caller must use the file calls (nothing is known of
   // the range then: a faulted store may have landed in part).
-  bool read(size_t off, void* dst, size_t n);
+  bool read(size_t off, void* dst, size_t n) {
+    if (!ready(off, n, false)) return copy(Op::read, off, dst, nullptr, 0, n);
+    ahead(off, n, false);
+    return guarded(Op::read, base_ + off, dst, nullptr, 0, n) || failed(off, n);
+  }
   // From src into the file.
-  bool write(size_t off, const void* src, size_t n);
+  bool write(size_t off, const void* src, size_t n) {
+    if (!ready(off, n, true)) return copy(Op::write, off, nullptr, src, 0, n);
+    ahead(off, n, true);
+    return guarded(Op::write, base_ + off, nullptr, src, 0, n) || failed(off, n);
+  }
   // n copies of byte into the file.
   bool fill(size_t off, uint8_t byte, size_t n);
+  // The same, but false with nothing written where the page cache holds
+  // the range in small pages not yet prepared for stores (by a write): a
+  // pwrite of a whole track costs less there than a store's fault for
+  // every page.
+  bool fill_unless_small(size_t off, uint8_t byte, size_t n);
 
   // A huge page: where the file system keeps the page cache in large
   // pieces (ext4 on recent kernels), one fault maps a chunk whole.
@@ -62,12 +75,29 @@ class MappedFile {
   static constexpr int kResident = 20; // chunks kept in the page tables, in all
 
  private:
-  enum class Op { read, write, fill };
+  enum class Op { read, write, fill, fill_unless_small };
+  // The access falls inside the chunk used last, prepared for it: a run
+  // of sectors there needs no other look (the usual case, inline).
+  bool ready(size_t off, size_t n, bool store) const {
+    const size_t c = off / kChunk;
+    return n != 0 && off >= low_ && off <= usable_ && n <= usable_ - off && c == (off + n - 1) / kChunk &&
+           (last_.load(std::memory_order_relaxed) | long(!store)) == long(c) * 2 + 1;
+  }
+  // Sectors go in order: the lines of the copy after next are asked for
+  // now, so that it finds them in the cache (a prefetch never faults).
+  void ahead(size_t off, size_t n, bool store) const {
+    for (size_t k = 0; k < n; k += 64)
+      store ? __builtin_prefetch(base_ + off + 2 * n + k, 1) : __builtin_prefetch(base_ + off + 2 * n + k);
+  }
   bool copy(Op op, size_t off, void* dst, const void* src, uint8_t byte, size_t n);
+  bool failed(size_t off, size_t n); // the copy faulted: false
   static bool guarded(Op op, uint8_t* at, void* dst, const void* src, uint8_t byte, size_t n);
   // Makes the chunks of [off, off + n) the most recent, dropping the
-  // oldest resident ones (of any mapping) from the page tables.
-  void touch(size_t off, size_t n);
+  // oldest resident ones (of any mapping) from the page tables; a chunk
+  // that comes in, or is stored into for the first time since, has its
+  // page tables prepared at once. False when the access is a
+  // fill_unless_small the file calls should make.
+  bool touch(size_t off, size_t n, Op op);
   void release();
   friend struct Residents;
 
@@ -78,9 +108,13 @@ class MappedFile {
   size_t usable_ = 0; // ... to here, below the file-size limit
   bool writable_ = false;
   std::vector<bool> broken_; // chunks left to the file calls
-  // The chunk touched last while it is among the resident ones, or -1: a
-  // run of accesses there needs no look at the others.
+  // The chunk touched last while it is among the resident ones, times
+  // two, plus one when it is prepared for stores; or -1: a run of
+  // accesses there needs no look at the others.
   std::atomic<long> last_{-1};
+  // The chunk whose fill_unless_small went to the file calls last (cached
+  // in small pages), or -1.
+  std::atomic<long> by_file_{-1};
 };
 
 } // namespace rz

@@ -153,8 +153,9 @@ class CountingIo final : public PassIo {
 
 // A kill can cut a copy into the mapping in two, but not a pwrite of one
 // sector: block 0, where the disk's table lives, goes by pwrite whether a
-// sector write or a format puts it there; every other sector through the
-// mapping.
+// sector write or a format puts it there; every other sector write through
+// the mapping (a format elsewhere may go by pwrite, a whole track, where
+// the page cache holds the file in small pages).
 TEST(MappedFile, BlockZeroIsWrittenByTheFileCallAndNoOtherSector) {
   TempDir dir;
   const std::string path = dir / "d.img";
@@ -172,7 +173,11 @@ TEST(MappedFile, BlockZeroIsWrittenByTheFileCallAndNoOtherSector) {
   ASSERT_EQ(img->write_sector(0, 0, 0, buf.data()), 0);
   ASSERT_EQ(img->write_sector(0, 0, 1, buf.data()), 0);
   ASSERT_EQ(img->write_sector(3, 1, 16, buf.data()), 0);
-  EXPECT_EQ(io.writes, (std::vector<off_t>{0, 0}));
+  std::vector<off_t> others;
+  for (off_t at : io.writes)
+    if (at != 0) others.push_back(at);
+  EXPECT_EQ(io.writes.size() - others.size(), 2u);
+  EXPECT_TRUE(others.empty() || others == std::vector<off_t>{off_t(kTrackBytes)});
   EXPECT_EQ(read_block(path, 0), buf);
   EXPECT_EQ(read_block(path, 3 * 2 * 17 + 17 + 16), buf);
 }

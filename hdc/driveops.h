@@ -21,14 +21,6 @@ uint16_t hdwrite(HdcState& st, chs at, const uint8_t* buf);
 // Reads the sector at into buf (secsize bytes); the error code. A read
 // that timed out leaves buf as it was.
 uint16_t hdread(HdcState& st, chs at, uint8_t* buf);
-// Scans IDs until sector `wanted` passes; 1 with the count, or 0. A scan
-// that timed out gives "Drive not ready" in *hderrno and is looked at all
-// the same.
-int scanid(HdcState& st, uint8_t wanted, int16_t* count, uint16_t* hderrno = nullptr);
-// The IDs passing from sector a to sector b of the track at cyl, head; 0
-// when one is not found or the load failed. *hderrno: the load's code, or
-// that of a scan that timed out.
-int16_t ilvdist(HdcState& st, int16_t cyl, uint8_t head, int16_t a, int16_t b, uint16_t* hderrno = nullptr);
 // Reads the IDs of the next n sectors passing under the heads, where they
 // stand, with the task file loaded with at: ids[k] is the sector number
 // of the k-th (a bad-flagged ID too), or -1 where it could not be read. 0

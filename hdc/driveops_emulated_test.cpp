@@ -9,6 +9,7 @@
 #include "hdc/ilv.h"
 #include "hdc/taskfile.h"
 #include "tests/support/fakebus.h"
+#include "tests/support/ilvdist.h"
 #include "tests/support/session.h"
 
 namespace rz {

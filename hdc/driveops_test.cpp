@@ -12,6 +12,7 @@
 #include "hdc/taskfile.h"
 #include "base/unwind.h"
 #include "tests/support/fakebus.h"
+#include "tests/support/ilvdist.h"
 
 namespace rz {
 namespace {

@@ -146,7 +146,9 @@ TEST(ProgressLine, ShowsWhatIsKnown) {
 TEST(ProgressLine, FollowsTheDialoguesProgressOutput) {
   Plan plan;
   plan.geometry = {100, 4};
-  plan.units = {{0}, {50}};
+  PlanUnit second;
+  second.first_cyl = 50;
+  plan.units = {PlanUnit{}, second};
   std::string shown;
   Progress p(plan, [] { return int64_t(0); }, [&](std::string_view s) { shown = s; });
   p.step("FORMAT ALL");
