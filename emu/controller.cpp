@@ -13,24 +13,24 @@ void Controller::select() {
     switch (disk->fault()) {
       case DriveFault::not_ready: break;
       // A drive whose heads never settle never shows seek complete.
-      case DriveFault::seek_error: drive_bits_ = ST_RDY; break;
-      case DriveFault::write_fault: drive_bits_ = ST_RDY | ST_SC | ST_WF; break;
-      default: drive_bits_ = ST_RDY | ST_SC; break;
+      case DriveFault::seek_error: drive_bits_ = kStReady; break;
+      case DriveFault::write_fault: drive_bits_ = kStReady | kStSc | kStWf; break;
+      default: drive_bits_ = kStReady | kStSc; break;
     }
   }
 }
 
 void Controller::finish(uint8_t err, uint8_t extra, int64_t ns) {
   err_ = err;
-  flags_ = uint8_t(extra | (err ? ST_ERR : 0));
+  flags_ = uint8_t(extra | (err ? kStErr : 0));
   ns += seek_ns_;
   seek_ns_ = 0;
   drive_ns_ += ns;
   // A drive that hangs keeps busy up after every command that moves or
   // reads it (not after a refused one).
   const uint8_t op = cmd_ & 0xF0;
-  const bool drive_cmd = op == CMD_RESTORE || op == CMD_SEEK || op == CMD_READ || op == CMD_WRITE ||
-                         op == CMD_SCANID || op == CMD_FORMAT;
+  const bool drive_cmd = op == kCmdRestore || op == kCmdSeek || op == kCmdRead || op == kCmdWrite ||
+                         op == kCmdScanId || op == kCmdFormat;
   if (drive_cmd && hangs_) {
     hung_ = true;
     return;
@@ -57,37 +57,37 @@ void Controller::command(uint8_t cmd) {
   read_pending_ = false;
   host_fault_.clear();
   const uint8_t op = cmd & 0xF0;
-  if (op == CMD_NOP) return;
+  if (op == kCmdNone) return;
   Drive& d = selected();
-  if (!(drive_bits_ & ST_RDY)) return finish(ER_ABRT); // a drive that is not ready takes no command
-  if (op == CMD_RESTORE || op == CMD_SEEK) rate_ = cmd & 0x0F;
-  if (op == CMD_RESTORE) {
+  if (!(drive_bits_ & kStReady)) return finish(kErAbort); // a drive that is not ready takes no command
+  if (op == kCmdRestore || op == kCmdSeek) rate_ = cmd & 0x0F;
+  if (op == kCmdRestore) {
     const int64_t ns = seek_to(d, 0, rate_);
     // A drive that never finds track 0 steps out and gives up.
     d.lost = d.fault() == DriveFault::restore_error;
-    return finish(d.lost ? ER_TK0 : 0, 0, ns);
+    return finish(d.lost ? kErTrack0 : 0, 0, ns);
   }
   // Until a restore finds track 0, the chip refuses every command.
-  if (d.lost && op != CMD_WRITE && op != CMD_FORMAT) return finish(ER_TK0);
+  if (d.lost && op != kCmdWrite && op != kCmdFormat) return finish(kErTrack0);
   switch (op) {
-    case CMD_SEEK: return finish(0, 0, seek_to(d, cylinder(), rate_)); // seeks leave the rotation alone
-    case CMD_READ: return do_read(d);
-    case CMD_SCANID: return do_scanid(d);
-    case CMD_WRITE:
-    case CMD_FORMAT:
+    case kCmdSeek: return finish(0, 0, seek_to(d, cylinder(), rate_)); // seeks leave the rotation alone
+    case kCmdRead: return do_read(d);
+    case kCmdScanId: return do_scanid(d);
+    case kCmdWrite:
+    case kCmdFormat:
       // Buffered: the 512 data bytes follow the command byte at once.
       open_write();
       return;
-    default: return finish(ER_ABRT);
+    default: return finish(kErAbort);
   }
 }
 
 void Controller::execute() {
   close_transfer();
   Drive& d = selected();
-  if (!(drive_bits_ & ST_RDY)) return finish(ER_ABRT);
-  if (d.lost) return finish(ER_TK0);
-  if ((cmd_ & 0xF0) == CMD_WRITE) return do_write(d);
+  if (!(drive_bits_ & kStReady)) return finish(kErAbort);
+  if (d.lost) return finish(kErTrack0);
+  if ((cmd_ & 0xF0) == kCmdWrite) return do_write(d);
   return do_format(d);
 }
 
@@ -102,17 +102,17 @@ void Controller::host_failure(std::string line) {
 uint8_t Controller::find_id(Drive& d, int c, int h, int s, DefectKind* def) {
   DiskImage& disk = *d.disk();
   // A position outside the disk has no ID: nothing reaches the file.
-  if (!disk.contains(c, h)) return ER_IDNF;
+  if (!disk.contains(c, h)) return kErIdNf;
   const TrackFormat& t = disk.track(c, h);
   const int k = t.formatted && t.id_cyl == c && s < kSectorsPerTrack ? disk.slot_of(c, h, s) : -1;
   // Searched whole turns: the angle stays.
-  if (k < 0 || (t.ids[k].flag & kIdMissing)) return ER_IDNF;
+  if (k < 0 || (t.ids[k].flag & kIdMissing)) return kErIdNf;
   *def = disk.defect(c, h, s);
-  const uint8_t e = uint8_t((has(*def, DefectKind::abort) ? ER_ABRT : 0) | (has(*def, DefectKind::no_id) ? ER_IDNF : 0));
+  const uint8_t e = uint8_t((has(*def, DefectKind::abort) ? kErAbort : 0) | (has(*def, DefectKind::no_id) ? kErIdNf : 0));
   if (e) return e;
   seek_ns_ += to_slot(d, k) + kSlotNs;
   d.slot = (k + 1) % kSectorsPerTrack; // the heads are just past the sector
-  if (t.ids[k].flag & kIdBad) return ER_BBK;
+  if (t.ids[k].flag & kIdBad) return kErBadBlock;
   return 0;
 }
 
@@ -132,27 +132,27 @@ void Controller::do_read(Drive& d) {
   // The data bits of a sector's other kinds come with its ID's, so that
   // joined kinds set every bit they name.
   const auto data_bits = [&] {
-    return uint8_t((has(def, DefectKind::uncorrectable) ? ER_UNC : 0) | (has(def, DefectKind::no_dam) ? ER_AMNF : 0));
+    return uint8_t((has(def, DefectKind::uncorrectable) ? kErUncorr : 0) | (has(def, DefectKind::no_dam) ? kErDamNf : 0));
   };
-  if (uint8_t e = find_id(d, c, h, s, &def)) return finish(e == ER_BBK ? e : uint8_t(e | data_bits()));
+  if (uint8_t e = find_id(d, c, h, s, &def)) return finish(e == kErBadBlock ? e : uint8_t(e | data_bits()));
   DiskImage& disk = *d.disk();
   if (int e = disk.read_sector(c, h, s, buf_)) {
     host_failure(disk, "cannot read", e);
-    return finish(ER_UNC);
+    return finish(kErUncorr);
   }
   uint8_t err = data_bits();
-  if (has(def, DefectKind::intermittent) && intermittent_fails(disk, c, h, s)) err |= ER_UNC;
-  finish(err, has(def, DefectKind::correctable) ? ST_CORR : 0);
+  if (has(def, DefectKind::intermittent) && intermittent_fails(disk, c, h, s)) err |= kErUncorr;
+  finish(err, has(def, DefectKind::correctable) ? kStCorr : 0);
 }
 
 void Controller::do_write(Drive& d) {
   const int c = cylinder(), h = head(), s = sec_;
   seek_ns_ = seek_to(d, c, rate_);
-  if (d.write_faulted()) return finish(0, ST_WF);
+  if (d.write_faulted()) return finish(0, kStWf);
   DefectKind def = DefectKind::none;
   if (uint8_t e = find_id(d, c, h, s, &def)) return finish(e);
   DiskImage& disk = *d.disk();
-  if (has(def, DefectKind::write_fault)) return finish(0, ST_WF);
+  if (has(def, DefectKind::write_fault)) return finish(0, kStWf);
   // A sector's own partial defect stops its first write after K bytes:
   // the rest of the field keeps what it held.
   const bool stops = has(disk.sector_defect(c, h, s), DefectKind::partial) && disk.count_use(c, h, s, 0) == 0;
@@ -160,7 +160,7 @@ void Controller::do_write(Drive& d) {
     uint8_t old[kSectorSize];
     if (int e = disk.read_sector(c, h, s, old)) {
       host_failure(disk, "cannot read", e);
-      return finish(0, ST_WF);
+      return finish(0, kStWf);
     }
     const int k = disk.defect_extra(c, h, s)->param;
     std::copy(old + k, old + kSectorSize, buf_ + k);
@@ -168,13 +168,13 @@ void Controller::do_write(Drive& d) {
   // Done is reported only once the sector is in the image file.
   if (int e = disk.write_sector(c, h, s, buf_)) {
     host_failure(disk, "cannot write", e);
-    return finish(0, ST_WF);
+    return finish(0, kStWf);
   }
   if (stops) {
     // What the stop did must outlast a kill: it happens once.
     if (std::string e = disk.save_counts(); !e.empty()) host_failure(std::move(e));
   }
-  finish(0, stops ? ST_WF : 0);
+  finish(0, stops ? kStWf : 0);
 }
 
 void Controller::do_scanid(Drive& d) {
@@ -182,7 +182,7 @@ void Controller::do_scanid(Drive& d) {
   // where the heads stand.
   const int c = d.cyl, h = head();
   DiskImage& disk = *d.disk();
-  if (!disk.contains(c, h) || !disk.track(c, h).formatted) return finish(ER_IDNF, 0, kTurnNs);
+  if (!disk.contains(c, h) || !disk.track(c, h).formatted) return finish(kErIdNf, 0, kTurnNs);
   const TrackFormat& t = disk.track(c, h);
   // Slots whose ID a stopped format left missing pass unread.
   int64_t ns = kSlotNs;
@@ -192,41 +192,41 @@ void Controller::do_scanid(Drive& d) {
     ns += kSlotNs;
     ++n;
   }
-  if (n == kSectorsPerTrack) return finish(ER_IDNF, 0, kTurnNs);
+  if (n == kSectorsPerTrack) return finish(kErIdNf, 0, kTurnNs);
   const SectorId id = t.ids[d.slot];
   d.slot = (d.slot + 1) % kSectorsPerTrack;
   const DefectKind def = disk.defect(c, h, id.sec);
-  const uint8_t e = uint8_t((has(def, DefectKind::abort) ? ER_ABRT : 0) | (has(def, DefectKind::no_id) ? ER_IDNF : 0));
+  const uint8_t e = uint8_t((has(def, DefectKind::abort) ? kErAbort : 0) | (has(def, DefectKind::no_id) ? kErIdNf : 0));
   if (e) return finish(e, 0, ns);
   cl_ = uint8_t(t.id_cyl);
   ch_ = uint8_t(t.id_cyl >> 8);
   sdh_ = uint8_t((sdh_ & 0xF0) | h);
   sec_ = id.sec;
-  finish((id.flag & kIdBad) ? ER_BBK : 0, 0, ns);
+  finish((id.flag & kIdBad) ? kErBadBlock : 0, 0, ns);
 }
 
 void Controller::do_format(Drive& d) {
   const int c = cylinder(), h = head();
   seek_ns_ = seek_to(d, c, rate_);
-  if (d.write_faulted()) return finish(0, ST_WF);
+  if (d.write_faulted()) return finish(0, kStWf);
   DiskImage& disk = *d.disk();
-  if (!disk.contains(c, h)) return finish(ER_IDNF);
+  if (!disk.contains(c, h)) return finish(kErIdNf);
   // The image keeps 17 data fields a track in sector order, so the IDs
   // must name each sector 0..16 once.
-  if (sc_ != kSectorsPerTrack) return finish(ER_ABRT);
+  if (sc_ != kSectorsPerTrack) return finish(kErAbort);
   TrackFormat t;
   t.formatted = true;
   t.id_cyl = uint16_t(c);
   // The chip writes only the bad-block bit of each flag byte.
   for (int k = 0; k < kSectorsPerTrack; ++k) t.ids[k] = {uint8_t(buf_[2 * k] & kIdBad), buf_[2 * k + 1]};
-  if (!t.ids_valid()) return finish(ER_ABRT);
+  if (!t.ids_valid()) return finish(kErAbort);
   bool wf = false;
   for (int s = 0; s < kSectorsPerTrack; ++s) {
     const DefectKind def = disk.defect(c, h, s);
-    if (has(def, DefectKind::abort)) return finish(ER_ABRT);
+    if (has(def, DefectKind::abort)) return finish(kErAbort);
     wf |= has(def, DefectKind::write_fault);
   }
-  if (wf) return finish(0, ST_WF);
+  if (wf) return finish(0, kStWf);
   // The track's partial defect stops its first format after K IDs: the
   // later ones are missing, their data fields gone.
   const bool stops = has(disk.track_defect(c, h), DefectKind::partial) && disk.count_use(c, h, kAllSectors, 0) == 0;
@@ -235,14 +235,14 @@ void Controller::do_format(Drive& d) {
   const int64_t ns = to_slot(d, 0) + kTurnNs; // from the index, one turn
   if (int e = disk.format_track(c, h, t)) {
     host_failure(disk, "cannot write", e);
-    return finish(0, ST_WF);
+    return finish(0, kStWf);
   }
   if (stops) {
     // What the stop did must outlast a kill: it happens once.
     if (std::string e = disk.save_counts(); !e.empty()) host_failure(std::move(e));
   }
   d.slot = 0; // a format ends at the index
-  finish(0, stops ? ST_WF : 0, ns);
+  finish(0, stops ? kStWf : 0, ns);
 }
 
 } // namespace rz

@@ -42,35 +42,37 @@ struct ChipAccess; // tests/support/chip_rig.h: what only a test may change
 // The chip behind offsets 0 to 7; a fault shows only in its status and error registers.
 class Controller {
  public:
+  // The registers' offsets, as in the table above.
+  enum : uint8_t { kDat = 0, kErr = 1, kSc = 2, kSec = 3, kCl = 4, kCh = 5, kSdh = 6, kCsr = 7 };
   // The status register's bits.
   enum : uint8_t {
-    ST_BSY = 0x80,  // busy: a command is executing
-    ST_RDY = 0x40,  // the selected drive is ready
-    ST_WF = 0x20,   // write fault
-    ST_SC = 0x10,   // seek complete
-    ST_DRQ = 0x08,  // data request: the buffer waits for or holds data
-    ST_CORR = 0x04, // a data error was corrected
-    ST_ERR = 0x01,  // the error register holds the cause
+    kStBusy = 0x80,  // busy: a command is executing
+    kStReady = 0x40,  // the selected drive is ready
+    kStWf = 0x20,   // write fault
+    kStSc = 0x10,   // seek complete
+    kStDrq = 0x08,  // data request: the buffer waits for or holds data
+    kStCorr = 0x04, // a data error was corrected
+    kStErr = 0x01,  // the error register holds the cause
   };
-  // The error register's bits, valid when status has ST_ERR.
+  // The error register's bits, valid when status has kStErr.
   enum : uint8_t {
-    ER_BBK = 0x80,  // bad block: the ID carries the bad-block flag
-    ER_UNC = 0x40,  // uncorrectable data
-    ER_CRC = 0x20,  // ID CRC error
-    ER_IDNF = 0x10, // ID not found (also: the slot's ID is missing)
-    ER_ABRT = 0x04, // aborted command
-    ER_TK0 = 0x02,  // track 0 not found
-    ER_AMNF = 0x01, // data address mark not found
+    kErBadBlock = 0x80,  // bad block: the ID carries the bad-block flag
+    kErUncorr = 0x40,  // uncorrectable data
+    kErIdCrc = 0x20,  // ID CRC error
+    kErIdNf = 0x10, // ID not found (also: the slot's ID is missing)
+    kErAbort = 0x04, // aborted command
+    kErTrack0 = 0x02,  // track 0 not found
+    kErDamNf = 0x01, // data address mark not found
   };
   // The commands written to offset 7; a command written while busy is ignored.
   enum : uint8_t {
-    CMD_NOP = 0x00,
-    CMD_RESTORE = 0x10, // low 4 bits: step rate
-    CMD_READ = 0x20,
-    CMD_WRITE = 0x30,
-    CMD_SCANID = 0x40,
-    CMD_FORMAT = 0x50,
-    CMD_SEEK = 0x70, // low 4 bits: step rate
+    kCmdNone = 0x00,
+    kCmdRestore = 0x10, // low 4 bits: step rate
+    kCmdRead = 0x20,
+    kCmdWrite = 0x30,
+    kCmdScanId = 0x40,
+    kCmdFormat = 0x50,
+    kCmdSeek = 0x70, // low 4 bits: step rate
   };
   static constexpr int kDefaultBusyReads = 2; // reads a command stays busy without real timing
   // The emulated cost of one register read while busy, with real timing.
@@ -117,7 +119,7 @@ class Controller {
  private:
   uint8_t status() {
     const bool drq = w_.rd < w_.rd_end || w_.wr < w_.wr_end;
-    return uint8_t(flags_ | drive_bits_ | (drq ? ST_DRQ : 0));
+    return uint8_t(flags_ | drive_bits_ | (drq ? kStDrq : 0));
   }
   // Takes the selected drive's own status bits, which every status read
   // shows, afresh: when the other drive is selected, and when the machine
@@ -180,19 +182,19 @@ class Controller {
 inline uint8_t Controller::read(unsigned off) {
   // While busy, every register reads as status; each read counts down
   // the modelled delay.
-  if (hung_) return ST_BSY;
+  if (hung_) return kStBusy;
   if (busy_ > 0) {
     if (--busy_ == 0) open_pending();
-    return ST_BSY;
+    return kStBusy;
   }
   switch (off) {
-    case 0: return 0; // no transfer open
-    case 1: return err_;
-    case 2: return sc_;
-    case 3: return sec_;
-    case 4: return cl_;
-    case 5: return ch_;
-    case 6: return sdh_;
+    case kDat: return 0; // no transfer open
+    case kErr: return err_;
+    case kSc: return sc_;
+    case kSec: return sec_;
+    case kCl: return cl_;
+    case kCh: return ch_;
+    case kSdh: return sdh_;
     default: return status();
   }
 }
@@ -200,13 +202,13 @@ inline uint8_t Controller::read(unsigned off) {
 // Registers 1 to 6 hold what was written; a command at 7.
 inline void Controller::write(unsigned off, uint8_t v) {
   switch (off) {
-    case 0: break; // no transfer open: the byte is lost
-    case 1: wpc_ = v; break;
-    case 2: sc_ = v; break;
-    case 3: sec_ = v; break;
-    case 4: cl_ = v; break;
-    case 5: ch_ = v; break;
-    case 6:
+    case kDat: break; // no transfer open: the byte is lost
+    case kErr: wpc_ = v; break; // write precompensation
+    case kSc: sc_ = v; break;
+    case kSec: sec_ = v; break;
+    case kCl: cl_ = v; break;
+    case kCh: ch_ = v; break;
+    case kSdh:
       // The other unit's bit selects the other drive.
       if ((sdh_ ^ v) & 0x10) {
         sdh_ = v;
@@ -216,7 +218,7 @@ inline void Controller::write(unsigned off, uint8_t v) {
       // Selecting a drive drops the write fault of the last command (a
       // drive's own fault stays), so one faulty sector does not refuse
       // every later task-file load.
-      flags_ &= uint8_t(~ST_WF);
+      flags_ &= uint8_t(~kStWf);
       break;
     default: command(v); break;
   }

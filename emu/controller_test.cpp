@@ -12,8 +12,8 @@
 namespace rz::test {
 namespace {
 
-constexpr uint8_t RDY = Controller::ST_RDY, SC = Controller::ST_SC, WF = Controller::ST_WF;
-constexpr uint8_t CORR = Controller::ST_CORR, ERR = Controller::ST_ERR;
+constexpr uint8_t RDY = Controller::kStReady, SC = Controller::kStSc, WF = Controller::kStWf;
+constexpr uint8_t CORR = Controller::kStCorr, ERR = Controller::kStErr;
 constexpr uint8_t OK = RDY | SC;
 
 std::vector<uint8_t> pattern(uint8_t seed) {
@@ -221,10 +221,10 @@ TEST(Registers, WhileBusyEveryRegisterReadsAsStatus) {
   rig.set_busy_reads(3);
   rig.load(1, 1, 5);
   rig.out(7, 0x20);
-  EXPECT_EQ(rig.in(0), Controller::ST_BSY);
-  EXPECT_EQ(rig.in(3), Controller::ST_BSY);
-  EXPECT_EQ(rig.in(7), Controller::ST_BSY);
-  EXPECT_EQ(rig.in(7), OK | Controller::ST_DRQ); // the sector waits in the buffer
+  EXPECT_EQ(rig.in(0), Controller::kStBusy);
+  EXPECT_EQ(rig.in(3), Controller::kStBusy);
+  EXPECT_EQ(rig.in(7), Controller::kStBusy);
+  EXPECT_EQ(rig.in(7), OK | Controller::kStDrq); // the sector waits in the buffer
   std::vector<uint8_t> data(kSectorSize);
   for (auto& b : data) b = rig.in(0);
   EXPECT_EQ(data, pattern(5));
@@ -241,10 +241,10 @@ TEST(Registers, ACommandWrittenWhileBusyIsIgnored) {
   rig.set_busy_reads(3);
   rig.load(1, 1, 5);
   rig.out(7, 0x20);
-  EXPECT_EQ(rig.in(7), Controller::ST_BSY);
+  EXPECT_EQ(rig.in(7), Controller::kStBusy);
   rig.out(7, 0x1F); // a restore
   rig.out(7, 0x00);
-  EXPECT_EQ(rig.wait(), OK | Controller::ST_DRQ);
+  EXPECT_EQ(rig.wait(), OK | Controller::kStDrq);
   std::vector<uint8_t> data(kSectorSize);
   for (auto& b : data) b = rig.in(0);
   EXPECT_EQ(data, pattern(5));
@@ -264,9 +264,9 @@ TEST(Registers, AHungDriveStaysBusy) {
   EXPECT_EQ(rig.in(4), 0x5A);
   rig.load(0, 0, 0);
   rig.out(7, 0x1F);
-  for (int i = 0; i < 100000; ++i) ASSERT_EQ(rig.in(i % 8), Controller::ST_BSY);
+  for (int i = 0; i < 100000; ++i) ASSERT_EQ(rig.in(i % 8), Controller::kStBusy);
   rig.out(7, 0x00);
-  EXPECT_EQ(rig.in(7), Controller::ST_BSY);
+  EXPECT_EQ(rig.in(7), Controller::kStBusy);
 }
 
 // The drive-time model, command by command from a known position: seeks
@@ -316,7 +316,7 @@ TEST(Timing, TheModelCountsSeeksRotationAndFormats) {
     rig.load(0, 0, 0);
     rig.out(7, 0x7F);
     int reads = 0;
-    while (rig.in(7) & Controller::ST_BSY) ++reads;
+    while (rig.in(7) & Controller::kStBusy) ++reads;
     EXPECT_EQ(reads, real ? int((3 * step(15) + Controller::kReadNs - 1) / Controller::kReadNs)
                           : Controller::kDefaultBusyReads);
   }

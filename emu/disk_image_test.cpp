@@ -22,7 +22,7 @@ namespace rz::test {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr uint8_t OK = Controller::ST_RDY | Controller::ST_SC;
+constexpr uint8_t OK = Controller::kStReady | Controller::kStSc;
 
 std::vector<uint8_t> pattern(uint8_t seed) {
   std::vector<uint8_t> d(kSectorSize);
@@ -65,8 +65,8 @@ TEST(Image, FormatsAndSectorsSurviveAReopen) {
 
   ChipRig again({path});
   EXPECT_EQ(again.read(4, 2, 9).data, pattern(1));
-  EXPECT_EQ(again.read(4, 2, ids[4].sec).error, Controller::ER_BBK);
-  EXPECT_EQ(again.read(0, 1, 0).error, Controller::ER_IDNF);
+  EXPECT_EQ(again.read(4, 2, ids[4].sec).error, Controller::kErBadBlock);
+  EXPECT_EQ(again.read(0, 1, 0).error, Controller::kErIdNf);
   EXPECT_EQ(again.drives[0]->disk()->track(4, 2).ids, ids);
 }
 
@@ -82,9 +82,9 @@ TEST(Image, DefectsAndFaultsSurviveAReopenAndAFormat) {
     rig.format(1, 1, interleaved(3));
     rig.format(2, 0, interleaved(3));
     rig.write(1, 1, 4, pattern(0));
-    EXPECT_EQ(rig.read(1, 1, 4).error, Controller::ER_UNC);
-    EXPECT_EQ(rig.read(2, 0, 0).status, OK | Controller::ST_CORR);
-    EXPECT_EQ(rig.read(2, 0, 3).error, Controller::ER_AMNF);
+    EXPECT_EQ(rig.read(1, 1, 4).error, Controller::kErUncorr);
+    EXPECT_EQ(rig.read(2, 0, 0).status, OK | Controller::kStCorr);
+    EXPECT_EQ(rig.read(2, 0, 3).error, Controller::kErDamNf);
   }
   std::string error;
   auto img = DiskImage::open(path, DiskImage::Access::read_only, posix_io(), &error);
@@ -118,7 +118,7 @@ TEST(Image, DefectCountsSurviveAReopen) {
     ChipRig rig({path});
     for (int i = 0; i < 2; ++i) errors += rig.read(1, 1, 4).error ? 'x' : '.';
     errors += ' ';
-    EXPECT_EQ(rig.write(1, 1, 6, pattern(uint8_t(run))), run == 0 ? (OK | Controller::ST_WF) : OK);
+    EXPECT_EQ(rig.write(1, 1, 6, pattern(uint8_t(run))), run == 0 ? (OK | Controller::kStWf) : OK);
   }
   EXPECT_EQ(errors, ".. x. .x "); // a count of 0 is left out of the description
   const std::string text = slurp(sidecar_path(path));
@@ -143,12 +143,12 @@ TEST(Image, PartialFormatsAndWritesStopWhereTheySay) {
   add_defect(path, 1, 1, 2, DefectKind::partial, 10);
   add_defect(path, 2, 0, kAllSectors, DefectKind::partial, 5);
   ChipRig rig({path});
-  EXPECT_EQ(rig.write(1, 1, 2, pattern(9)), OK | Controller::ST_WF);
+  EXPECT_EQ(rig.write(1, 1, 2, pattern(9)), OK | Controller::kStWf);
   std::vector<uint8_t> want = pattern(1);
   std::copy_n(pattern(9).begin(), 10, want.begin());
   EXPECT_EQ(rig.read(1, 1, 2).data, want);
-  EXPECT_EQ(rig.format(2, 0, interleaved(1)), OK | Controller::ST_WF);
-  for (int s = 0; s < kSectorsPerTrack; ++s) EXPECT_EQ(rig.read(2, 0, s).error, s < 5 ? 0 : Controller::ER_IDNF) << s;
+  EXPECT_EQ(rig.format(2, 0, interleaved(1)), OK | Controller::kStWf);
+  for (int s = 0; s < kSectorsPerTrack; ++s) EXPECT_EQ(rig.read(2, 0, s).error, s < 5 ? 0 : Controller::kErIdNf) << s;
   std::vector<int> seen;
   for (int i = 0; i < kSectorsPerTrack; ++i) {
     int sec = -1;
@@ -447,7 +447,7 @@ TEST(HostFiles, AFailedWriteIsAWriteFaultAndNamesTheCause) {
       ASSERT_EQ(rig.format(0, 1, interleaved(1)), OK);
       io.write_errno = r.err;
       uint8_t status = r.format ? rig.format(0, 1, interleaved(4)) : rig.write(0, 1, 2, pattern(9));
-      EXPECT_EQ(status, OK | Controller::ST_WF);
+      EXPECT_EQ(status, OK | Controller::kStWf);
       EXPECT_EQ(rig.chip->host_error().substr(rig.chip->host_error().find("d.img")), r.text);
       EXPECT_EQ(rig.drives[0]->disk()->track(0, 1).ids, interleaved(1)); // the old format stands
     }
@@ -481,7 +481,7 @@ TEST(HostFiles, AFailedReadIsUncorrectable) {
   ChipRig rig({path}, {}, &io);
   rig.format(0, 0, interleaved(1));
   io.read_errno = EIO;
-  EXPECT_EQ(rig.read(0, 0, 3).error, Controller::ER_UNC);
+  EXPECT_EQ(rig.read(0, 0, 3).error, Controller::kErUncorr);
   EXPECT_NE(rig.chip->host_error().find("cannot read: Input/output error"), std::string::npos);
 }
 
@@ -514,9 +514,9 @@ TEST(HostFiles, TheBusTellsOfAHostFailureOnceForItsCommand) {
     io.write_errno = r.write_errno;
     io.read_errno = r.read_errno;
     if (r.write_errno) {
-      EXPECT_EQ(rig.write(0, 1, 3, pattern(1)), OK | Controller::ST_WF);
+      EXPECT_EQ(rig.write(0, 1, 3, pattern(1)), OK | Controller::kStWf);
     } else {
-      EXPECT_EQ(rig.read(0, 1, 3).error, Controller::ER_UNC);
+      EXPECT_EQ(rig.read(0, 1, 3).error, Controller::kErUncorr);
     }
     if (r.then_command) {
       EXPECT_EQ(rig.seek(1), OK);
@@ -582,7 +582,7 @@ TEST(AckLog, EveryAcknowledgedSectorIsInTheImage) {
     State& st = s.wire();
     auto out = [&](int off, uint8_t v) { st.bus->out(uint16_t(0x300 + off), v); };
     auto wait = [&] {
-      while (st.bus->in(0x307) & Controller::ST_BSY) {
+      while (st.bus->in(0x307) & Controller::kStBusy) {
       }
     };
     for (int unit = 0; unit < 2; ++unit) {

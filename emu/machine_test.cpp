@@ -180,18 +180,18 @@ TEST_F(InTempDir, AnEmptyDriveIsNotReadyUntilTheCartridgeChanges) {
   PortBus& bus = m->bus();
   auto wait = [&] {
     uint8_t s;
-    while ((s = bus.in(0x307)) & Controller::ST_BSY) {
+    while ((s = bus.in(0x307)) & Controller::kStBusy) {
     }
     return s;
   };
   bus.out(0x306, 0xA0);
   EXPECT_EQ(bus.in(0x307), 0);
   bus.out(0x307, 0x10); // restore
-  EXPECT_EQ(wait(), Controller::ST_ERR);
-  EXPECT_EQ(bus.in(0x301), Controller::ER_ABRT);
+  EXPECT_EQ(wait(), Controller::kStErr);
+  EXPECT_EQ(bus.in(0x301), Controller::kErAbort);
   m->change_cartridge(0);
   bus.out(0x307, 0x10);
-  EXPECT_EQ(wait(), Controller::ST_RDY | Controller::ST_SC);
+  EXPECT_EQ(wait(), Controller::kStReady | Controller::kStSc);
   bus.out(0x306, 0xB0);
   EXPECT_EQ(bus.in(0x307), 0); // unit 1: no drive
   EXPECT_EQ(m->closing_note(), "");

@@ -15,17 +15,17 @@ TEST(Regs, TheProgramAndTheChipAgreeOnEveryRegister) {
     const char* name;
     unsigned program, chip;
   } pairs[] = {
-      {"busy", kStBusy, C::ST_BSY},          {"ready", kStReady, C::ST_RDY},
-      {"write fault", kStWf, C::ST_WF},      {"seek complete", kStSc, C::ST_SC},
-      {"data request", kStDrq, C::ST_DRQ},   {"corrected", kStCorr, C::ST_CORR},
-      {"error", kStErr, C::ST_ERR},          {"bad block", kErBadBlock, C::ER_BBK},
-      {"uncorrectable", kErUncorr, C::ER_UNC}, {"ID CRC", kErIdCrc, C::ER_CRC},
-      {"ID not found", kErIdNf, C::ER_IDNF}, {"aborted", kErAbort, C::ER_ABRT},
-      {"track 0", kErTrack0, C::ER_TK0},     {"no data mark", kErDamNf, C::ER_AMNF},
-      {"restore", kCmdRestore, C::CMD_RESTORE}, {"read", kCmdRead, C::CMD_READ},
-      {"write", kCmdWrite, C::CMD_WRITE},    {"scan ID", kCmdScanId, C::CMD_SCANID},
-      {"format", kCmdFormat, C::CMD_FORMAT}, {"seek", kCmdSeek, C::CMD_SEEK},
-      {"no command", kCmdNone, C::CMD_NOP},
+      {"busy", kStBusy, C::kStBusy},          {"ready", kStReady, C::kStReady},
+      {"write fault", kStWf, C::kStWf},      {"seek complete", kStSc, C::kStSc},
+      {"data request", kStDrq, C::kStDrq},   {"corrected", kStCorr, C::kStCorr},
+      {"error", kStErr, C::kStErr},          {"bad block", kErBadBlock, C::kErBadBlock},
+      {"uncorrectable", kErUncorr, C::kErUncorr}, {"ID CRC", kErIdCrc, C::kErIdCrc},
+      {"ID not found", kErIdNf, C::kErIdNf}, {"aborted", kErAbort, C::kErAbort},
+      {"track 0", kErTrack0, C::kErTrack0},     {"no data mark", kErDamNf, C::kErDamNf},
+      {"restore", kCmdRestore, C::kCmdRestore}, {"read", kCmdRead, C::kCmdRead},
+      {"write", kCmdWrite, C::kCmdWrite},    {"scan ID", kCmdScanId, C::kCmdScanId},
+      {"format", kCmdFormat, C::kCmdFormat}, {"seek", kCmdSeek, C::kCmdSeek},
+      {"no command", kCmdNone, C::kCmdNone},
   };
   for (const auto& p : pairs) EXPECT_EQ(p.program, p.chip) << p.name;
   EXPECT_EQ(kIdBadBlock, kIdBad) << "the bad-block flag of a sector ID";

@@ -115,7 +115,9 @@ TEST(PrepareTypes, EverySampleTypeEndsReadyForTheFatTools) {
       EXPECT_EQ(s["sectors_listed"], 0);
       ASSERT_EQ(s["volumes"].size(), size_t(row.units));
       EXPECT_EQ(s["volumes"][0]["label"], "FIRST");
-      if (row.units > 1) EXPECT_EQ(s["volumes"][1]["label"], "NO_NAME");
+      if (row.units > 1) {
+        EXPECT_EQ(s["volumes"][1]["label"], "NO_NAME");
+      }
       EXPECT_EQ(s["sectors_checked"] == 0, row.check == CheckKind::none);
       if (exported)
         expect_exported_sound(p.dir.path(), o.export_out, s);

@@ -19,7 +19,7 @@ TEST(Session, WiresTheStateToTheControllerAtTheBase) {
   EXPECT_EQ(st.con, &s.con);
   // Unit 0, head 0 selected: a ready drive with its heads settled.
   st.bus->out(st.hpsdh, 0xA0);
-  EXPECT_EQ(st.bus->in(st.hpcsr), Controller::ST_RDY | Controller::ST_SC);
+  EXPECT_EQ(st.bus->in(st.hpcsr), Controller::kStReady | Controller::kStSc);
   EXPECT_EQ(st.bus->in(0x300 + 7), 0xFF); // nothing answers at the default base
 }
 
@@ -29,11 +29,11 @@ TEST(Session, ChangeCartridgeTakesTheNextOfTheList) {
   s.opt.disk0 = {a, "-"};
   State& st = s.wire();
   st.bus->out(st.hpsdh, 0xA0);
-  EXPECT_TRUE(st.bus->in(st.hpcsr) & Controller::ST_RDY);
+  EXPECT_TRUE(st.bus->in(st.hpcsr) & Controller::kStReady);
   st.change_cartridge(0);
-  EXPECT_FALSE(st.bus->in(st.hpcsr) & Controller::ST_RDY);
+  EXPECT_FALSE(st.bus->in(st.hpcsr) & Controller::kStReady);
   st.change_cartridge(0);
-  EXPECT_TRUE(st.bus->in(st.hpcsr) & Controller::ST_RDY);
+  EXPECT_TRUE(st.bus->in(st.hpcsr) & Controller::kStReady);
 }
 
 TEST(Session, MakesADefaultDiskAndRemovesItsFolder) {
@@ -55,7 +55,7 @@ TEST(Session, DefectHelpersReachTheImage) {
   set_fault(a, DriveFault::write_fault);
   State& st = s.wire();
   st.bus->out(st.hpsdh, 0xA0);
-  EXPECT_TRUE(st.bus->in(st.hpcsr) & Controller::ST_WF);
+  EXPECT_TRUE(st.bus->in(st.hpcsr) & Controller::kStWf);
   EXPECT_THROW(make_image(a, 306, 4), std::runtime_error); // exists
 }
 

@@ -45,7 +45,11 @@ void run_until(const std::string& dir, const std::string& img, const std::string
   c.cwd = dir;
   c.input = kSetup + commands;
   c.time_limit_seconds = 20;
-  for (int i = 0; i <= cmds; ++i) c.steps.push_back({"Cmd: "});
+  for (int i = 0; i <= cmds; ++i) {
+    ChildStep step;
+    step.wait_for = "Cmd: ";
+    c.steps.push_back(step);
+  }
   c.steps.back().sig = sig;
   ChildResult r = run_child(c);
   ASSERT_TRUE(!r.exited && !r.timed_out && r.status == sig) << r.describe() << r.err;

@@ -607,23 +607,23 @@ TEST(LargeDescriptions, EachSectorFindsItsDefectInALongList) {
   LargeDisk d(tight_description(kLargest, list));
   ChipRig rig({d.image});
   for (auto [c, h] : {std::pair{0, 0}, {9, 4}, {255, 15}, {256, 0}, {300, 5}, {1023, 15}})
-    ASSERT_EQ(rig.format(c, h, interleaved(1)), Controller::ST_RDY | Controller::ST_SC) << c << "/" << h;
-  EXPECT_EQ(rig.format(500, 3, interleaved(1)) & Controller::ST_ERR, Controller::ST_ERR); // abort on the track
+    ASSERT_EQ(rig.format(c, h, interleaved(1)), Controller::kStReady | Controller::kStSc) << c << "/" << h;
+  EXPECT_EQ(rig.format(500, 3, interleaved(1)) & Controller::kStErr, Controller::kStErr); // abort on the track
   struct Probe {
     int c, h, s;
     uint8_t error;    // the error register after the read
     bool corrected;   // status shows a corrected read
   };
   const Probe probes[] = {
-      {0, 0, 0, 0, false},       {9, 4, 11, Controller::ER_IDNF, false}, {9, 4, 10, 0, false},
-      {255, 15, 16, 0, false},   {256, 0, 0, Controller::ER_UNC, false}, {300, 5, 7, 0, true},
-      {300, 5, 8, Controller::ER_UNC, false}, {1023, 15, 16, Controller::ER_UNC, false},
+      {0, 0, 0, 0, false},       {9, 4, 11, Controller::kErIdNf, false}, {9, 4, 10, 0, false},
+      {255, 15, 16, 0, false},   {256, 0, 0, Controller::kErUncorr, false}, {300, 5, 7, 0, true},
+      {300, 5, 8, Controller::kErUncorr, false}, {1023, 15, 16, Controller::kErUncorr, false},
   };
   for (const Probe& p : probes) {
     SCOPED_TRACE(std::to_string(p.c) + "/" + std::to_string(p.h) + "/" + std::to_string(p.s));
     ReadResult r = rig.read(p.c, p.h, p.s);
     EXPECT_EQ(r.error, p.error);
-    EXPECT_EQ((r.status & Controller::ST_CORR) != 0, p.corrected);
+    EXPECT_EQ((r.status & Controller::kStCorr) != 0, p.corrected);
   }
   EXPECT_EQ(rig.drives[0]->disk()->defect(500, 3, 2), DefectKind::no_dam);
   EXPECT_EQ(rig.drives[0]->disk()->defect(500, 3, 1), DefectKind::abort);

@@ -53,7 +53,7 @@ void ChipRig::load(int cyl, int head, int sec, int unit) {
 uint8_t ChipRig::wait() {
   for (int i = 0; i < 1000; ++i) {
     uint8_t s = in(7);
-    if (!(s & Controller::ST_BSY)) return s;
+    if (!(s & Controller::kStBusy)) return s;
   }
   throw std::runtime_error("the controller stays busy");
 }
@@ -117,7 +117,7 @@ int ChipRig::ilvdist(int head, int a, int b) {
       if (count == 16) return 0;
       int sec = -1;
       uint8_t s = scan(head, &sec);
-      if ((s & Controller::ST_ERR) && !(in(1) & Controller::ER_BBK)) return 0;
+      if ((s & Controller::kStErr) && !(in(1) & Controller::kErBadBlock)) return 0;
       ++count;
       if (sec == target) break;
     }
