@@ -99,10 +99,9 @@ uint16_t altblk(AstState& st, uint16_t k) {
 
 void altcopy(AstState& st, chs at) {
   if (!st.astvalid) return;
-  uint16_t k = 0;
-  while (k < astn(st) && !(st.astab[k].cyl == at.cyl && st.astab[k].head == at.head && st.astab[k].sec == at.sec))
-    ++k;
-  if (k == astn(st) || st.astalt[k] != 0) return;
+  const int found = astindex(st, at);
+  if (found < 0 || st.astalt[size_t(found)] != 0) return;
+  const uint16_t k = uint16_t(found);
   std::vector<uint8_t> buf(st.secsize);
   if (!readok(hdread(st, atent(st.astab[k]), buf.data()))) return; // copied at the save if it reads then
   const uint16_t blk = altfree(st);

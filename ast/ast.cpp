@@ -31,11 +31,22 @@ uint16_t astn(const AstState& st) { return uint16_t(std::min<size_t>(st.astcnt, 
 
 static bool isat(const astent& e, chs at) { return e.cyl == at.cyl && e.head == at.head && e.sec == at.sec; }
 
-int astfind(AstState& st, chs at) {
-  for (uint16_t i = 0; i < astn(st); ++i)
-    if (isat(st.astab[i], at)) return 1;
-  return 0;
+// An entry as one word, for the walks that compare whole entries.
+static uint32_t entkey(int16_t cyl, uint8_t head, uint8_t sec) {
+  return uint32_t(uint16_t(cyl)) | uint32_t(head) << 16 | uint32_t(sec) << 24;
 }
+
+int astindex(const AstState& st, chs at) {
+  // Without a branch a step: a surface check looks a sector up for every
+  // sector that fails, thousands of times on a bad disk.
+  const uint32_t want = entkey(at.cyl, at.head, at.sec);
+  const astent* t = st.astab.data();
+  int found = -1;
+  for (int i = astn(st) - 1; i >= 0; --i) found = entkey(t[i].cyl, t[i].head, t[i].sec) == want ? i : found;
+  return found;
+}
+
+int astfind(AstState& st, chs at) { return astindex(st, at) >= 0 ? 1 : 0; }
 
 int astsys(AstState& st, chs at) {
   uint32_t b = chs2blk(st, uint16_t(at.cyl), at.head, at.sec);

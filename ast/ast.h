@@ -20,6 +20,8 @@ uint16_t astn(const AstState& st);
 
 // 1 when sector at is listed in the table.
 int astfind(AstState& st, chs at);
+// The index of the first entry of sector at in the table, or -1.
+int astindex(const AstState& st, chs at);
 // 1 when sector at lies past the alternate area (a sector the table may
 // list), 0 for a system sector.
 int astsys(AstState& st, chs at);

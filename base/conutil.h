@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "base/state.h"
 
@@ -20,8 +21,23 @@ void chkbrk(BaseState& st);
 void outf(BaseState& st, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // Not held up by a stop under --strict: an error report is written whole.
 void errf(BaseState& st, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// The same as errf with text made already.
+void errs(BaseState& st, std::string_view text);
 // One character to standard output.
 void outch(BaseState& st, char c);
+// While one lives, the console may keep what is written and put it out in
+// one go when the last ends (Console::hold): for a report of several
+// messages on both streams.
+class ConHold {
+ public:
+  explicit ConHold(BaseState& st);
+  ~ConHold();
+  ConHold(const ConHold&) = delete;
+  ConHold& operator=(const ConHold&) = delete;
+
+ private:
+  BaseState& st_;
+};
 
 // Reads a line into buf (at most n - 1 characters, the rest of a longer
 // line discarded); the first non-blank character, or nullptr for an empty

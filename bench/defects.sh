@@ -1,12 +1,15 @@
 #!/bin/sh
 # bench/defects.sh [BUILD_DIR] [RUNS]
 #
-# What a disk with many media defects costs: a 1024 x 16 disk, formatted,
-# then given 100,000 uncorrectable sectors in its description. Prints the
-# write calls per failure report of an RDCHK ALL (by strace, when it is
-# there), the start-up of a session that only selects the drive (median
-# of RUNS, 7 by default) with and without the defects, and RDCHK ALL and
-# WRTCHK ALL with and without them.
+# What a disk with many media defects costs: a 1024 x 16 disk, its table
+# made (CLEARAST) and formatted, and the same disk given 100,000
+# uncorrectable sectors in its description, from cylinder 1 on. Prints the
+# write calls of the failure reports of an RDCHK ALL (by strace, when it is
+# there: with the output in files, and on a terminal when script(1) is
+# there too), then the start-up of a session that only selects the drive,
+# RDCHK ALL and WRTCHK ALL, each in RUNS pairs (7 by default) of a session
+# on the clean disk and one on the disk with defects: the medians of both
+# and of the pairs' ratios.
 set -eu
 BUILD=$(cd "${1:-build}" && pwd)
 RUNS=${2:-7}
@@ -27,21 +30,26 @@ BENCH 1024x16:1023:512:1023:15:0:4
 0
 CNF
 
+# Both disks made the same way, so that the page cache holds their data in
+# the same state: the program's own writes.
 SELECT='\n\n\n1\n\n\n'
-"$RZD" create clean.img --cylinders 1024 --heads 16 > /dev/null
-printf "${SELECT}FORMAT ALL\nYES\nEXIT\n" | "$RZ" --disk0 clean.img > /dev/null 2>&1
-for ext in "" .trk; do cp "clean.img$ext" "bad.img$ext"; done
+for d in clean bad; do
+  "$RZD" create $d.img --cylinders 1024 --heads 16 > /dev/null
+  printf "${SELECT}CLEARAST\nFORMAT ALL\nYES\nEXIT\n" | "$RZ" --disk0 $d.img > /dev/null 2>&1
+done
 
 # The description: the clean one's fields, then the defects one a line,
-# spread over the whole disk (every sector whose number is 0 to 8 modulo
-# 25, the first DEFECTS of them).
+# spread over the disk from cylinder 1 on (every sector whose number is 0
+# to 8 modulo 25, the first DEFECTS of them). Cylinder 0 stays sound: it
+# holds block 0 with the table and the alternate tracks, and a table that
+# reads as not valid takes no entry.
 python3 - "$DEFECTS" clean.img.json bad.img.json <<'PY'
 import sys
 n, src, dst = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 head = open(src).read()
 head = head[:head.index('"defects"')]
 lines = []
-i = 0
+i = 16 * 17
 while len(lines) < n:
     if i % 25 < 9:
         c, r = divmod(i, 16 * 17)
@@ -51,34 +59,74 @@ while len(lines) < n:
 open(dst, "w").write(head + '"defects": [\n' + ",\n".join(lines) + "\n  ]\n}\n")
 PY
 
+# What a session changes (the table, the alternates in cylinder 0, the
+# marks in the track file, the description) is put back before each, so
+# that every run does the same work; the rest of the data stays as the
+# last WRTCHK left it, the same bytes each time.
+CYL0=$((16 * 17 * 512))
+for d in clean bad; do
+  head -c $CYL0 $d.img > $d.cyl0
+  cp $d.img.json $d.json.keep
+  cp $d.img.trk $d.trk.keep
+done
+restore() { # DISK
+  dd if="$1.cyl0" of="$1.img" conv=notrunc status=none
+  cp "$1.json.keep" "$1.img.json"
+  cp "$1.trk.keep" "$1.img.trk"
+}
+
 now() { date +%s.%N; }
-# Seconds of one session on a fresh copy of IMAGE, its input INPUT.
-session() { # IMAGE INPUT
-  for ext in "" .json .trk; do cp "$1$ext" "run.img$ext"; done
+# Seconds of one session on DISK, its input INPUT.
+session() { # DISK INPUT
+  restore "$1"
   t0=$(now)
-  printf "$2" | "$RZ" --disk0 run.img > /dev/null 2>&1 || true
+  printf "$2" | "$RZ" --disk0 "$1.img" > /dev/null 2>&1 || true
   t1=$(now)
   echo "$t1 - $t0" | bc
 }
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-ms() { awk '{printf "%.0f ms", $1 * 1000}'; }
-timed() { # IMAGE INPUT RUNS
+# RUNS pairs: the medians of clean, of defects and of the ratios.
+pairs() { # LABEL INPUT
   i=0
-  while [ $i -lt "$3" ]; do session "$1" "$2"; i=$((i + 1)); done | median
+  while [ $i -lt "$RUNS" ]; do
+    echo "$(session clean "$2") $(session bad "$2")"
+    i=$((i + 1))
+  done | awk -v label="$1" '
+    { c[NR] = $1; b[NR] = $2; r[NR] = $2 / $1 }
+    function median(a, n,   i, j, t) {
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    END { printf "%-12s %8.0f %8.0f %7.2f\n", label, median(c, NR) * 1000, median(b, NR) * 1000, median(r, NR) }'
+}
+
+# Write calls of an RDCHK ALL on the disk with defects, its output on
+# WHERE (files, or a terminal), and with files its fsync calls and their
+# time.
+writes() { # WHERE
+  restore bad
+  run="strace -f -c -w -e trace=write,fsync -o strace.out $RZ --disk0 bad.img"
+  if [ "$1" = files ]; then
+    printf "${SELECT}RDCHK ALL\nEXIT\n" | $run > rdchk.out 2> rdchk.err || true
+  else
+    printf "${SELECT}RDCHK ALL\nEXIT\n" > rdchk.in
+    script -qec "$run < rdchk.in" /dev/null > rdchk.err 2>&1 || true
+  fi
+  calls=$(awk '$NF == "write" {print $4}' strace.out)
+  reports=$(grep -c ' error.\{0,1\}$' rdchk.err || true)
+  printf "RDCHK ALL, %d defects, output to %-10s %6d failure reports, %7d write calls, %.2f a report\n" \
+    "$DEFECTS" "$1:" "$reports" "$calls" "$(echo "scale=4; $calls / $reports" | bc)"
+  # The flushes of the table's save and marking at the end, in files only.
+  if [ "$1" = files ]; then
+    awk '$NF == "fsync" {printf "  and %d fsync calls (the save and marking of the new entries), %.0f ms\n", $4, $2 * 1000}' strace.out
+  fi
 }
 
 if command -v strace > /dev/null 2>&1; then
-  for ext in "" .json .trk; do cp "bad.img$ext" "run.img$ext"; done
-  printf "${SELECT}RDCHK ALL\nEXIT\n" | strace -f -c -e trace=write -o strace.out "$RZ" --disk0 run.img > /dev/null 2> rdchk.err || true
-  writes=$(awk '$NF == "write" {print $4}' strace.out)
-  reports=$(grep -c ' error$' rdchk.err || true)
-  echo "RDCHK ALL, $DEFECTS defects: $reports failure reports, $writes write calls," \
-    "$(echo "scale=2; $writes / $reports" | bc) a report"
+  writes files
+  if command -v script > /dev/null 2>&1; then writes terminal; fi
 fi
-echo "start-up, no defects:        $(timed clean.img "${SELECT}EXIT\n" "$RUNS" | ms)"
-echo "start-up, $DEFECTS defects:  $(timed bad.img "${SELECT}EXIT\n" "$RUNS" | ms)"
-R=$(( (RUNS + 1) / 2 ))
-echo "RDCHK ALL, no defects:       $(timed clean.img "${SELECT}RDCHK ALL\nEXIT\n" "$R" | ms)"
-echo "RDCHK ALL, $DEFECTS defects: $(timed bad.img "${SELECT}RDCHK ALL\nEXIT\n" "$R" | ms)"
-echo "WRTCHK ALL, no defects:      $(timed clean.img "${SELECT}WRTCHK ALL\nYES\nEXIT\n" "$R" | ms)"
-echo "WRTCHK ALL, $DEFECTS defects:$(timed bad.img "${SELECT}WRTCHK ALL\nYES\nEXIT\n" "$R" | ms)"
+echo "Medians of $RUNS pairs, ms:"
+printf "%-12s %8s %8s %7s\n" "" clean "$DEFECTS" ratio
+pairs "start-up" "${SELECT}EXIT\n"
+pairs "RDCHK ALL" "${SELECT}RDCHK ALL\nEXIT\n"
+pairs "WRTCHK ALL" "${SELECT}WRTCHK ALL\nYES\nEXIT\n"

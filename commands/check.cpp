@@ -33,8 +33,11 @@ void walk(State& st, const Progress& p, const trkrange& r, bool write, int* fail
       if (write) st.astdirty = 1;
       uint16_t rc = write ? hdwrite(st, at, buf) : hdread(st, at, buf);
       if (rc != 0 && !astfind(st, at)) {
-        astadd(st, at);
-        hderror(st, rc, 1);
+        {
+          ConHold report(st); // its lines out in one write
+          astadd(st, at);
+          hderror(st, rc, 1);
+        }
         altcopy(st, at); // after the report, which shows the failed command's registers
         ++*fails;
       }

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "emu/sidecar_plain.h"
 #include "emu/sidecar_reader.h"
 #include "emu/token_limit.h"
 
@@ -144,6 +145,14 @@ std::string encode_sidecar(const DiskSpec& spec) {
 }
 
 std::string decode_sidecar(std::istream& in, DiskSpec* out, DefectMap* defects) {
+  // A description as the programs write it is read once, by the quick
+  // reading; any other text from its start again by the full one.
+  if (read_plain_sidecar(*in.rdbuf(), out, defects)) return {};
+  if (in.rdbuf()->pubseekpos(0, std::ios_base::in) != std::streampos(0)) return "not valid JSON";
+  return decode_sidecar_full(in, out, defects);
+}
+
+std::string decode_sidecar_full(std::istream& in, DiskSpec* out, DefectMap* defects) {
   TokenLimitBuf text(*in.rdbuf(), kLongestToken);
   SidecarReader fields;
   if (std::string bad = parse(text, fields); !bad.empty()) return bad;

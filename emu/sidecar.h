@@ -45,13 +45,18 @@ std::string encode_sidecar(const DiskSpec& spec);
 // in use keeps its defects only there.
 void encode_sidecar(const DiskSpec& spec, const DefectMap& defects, const SidecarPut& put);
 
-// Empty, or why the text is not a description the emulator takes. The
-// stream is read twice (it must seek back to its start): once for the
-// fields, then for the defects with the geometry known.
+// Empty, or why the text is not a description the emulator takes. A text
+// in the form the programs write is read once (sidecar_plain.h); any other
+// is read again from the start of the stream (which must seek back), once
+// for the fields, then for the defects with the geometry known.
 std::string decode_sidecar(std::istream& in, DiskSpec* spec);
 std::string decode_sidecar(const std::string& text, DiskSpec* spec);
 // The same with the defects put in a map instead of spec->defects, which
 // stays empty: the list is never made.
 std::string decode_sidecar(std::istream& in, DiskSpec* spec, DefectMap* defects);
+// The full reading alone, whatever the form of the text: what the quick
+// reading takes must read the same through it, as the tests and the fuzz
+// target check.
+std::string decode_sidecar_full(std::istream& in, DiskSpec* spec, DefectMap* defects);
 
 } // namespace rz

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "emu/disk_defs.h"
 #include "emu/disk_image.h"
 #include "emu/sidecar.h"
+#include "emu/sidecar_plain.h"
 #include "formats/track_record.h"
 
 namespace {
@@ -108,6 +110,22 @@ void lay(fuzz::MemFs& fs, const uint8_t* data, size_t size) {
   fs.put(track_path(kImage), std::move(trk), tsize);
 }
 
+// What the quick reading takes, the full reading takes the same way.
+void checkplain(const std::string& text) {
+  std::stringbuf buf(text);
+  DiskSpec quick;
+  DefectMap quick_defects;
+  if (!read_plain_sidecar(buf, &quick, &quick_defects)) return;
+  std::istringstream in(text);
+  DiskSpec full;
+  DefectMap full_defects;
+  const std::string why = decode_sidecar_full(in, &full, &full_defects);
+  check(why.empty(), "quick reading takes what the full one refuses", why);
+  check(quick.geometry == full.geometry && quick.removable == full.removable && quick.fault == full.fault &&
+            quick.defects.empty() && quick_defects.list() == full_defects.list(),
+        "quick and full readings differ");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -115,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lay(fs, data, size);
   const std::string text(fs.get(sidecar_path(kImage))->data.begin(), fs.get(sidecar_path(kImage))->data.end());
 
+  checkplain(text);
   DiskSpec decoded;
   const std::string why = decode_sidecar(text, &decoded);
   if (why.empty()) {

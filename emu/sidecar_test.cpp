@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "emu/sidecar.h"
+#include "emu/sidecar_plain.h"
 
 namespace rz::test {
 namespace {
@@ -78,6 +80,66 @@ TEST(SidecarShapes, WhatTheFormatLacksIsRefusedByName) {
     DiskSpec spec;
     EXPECT_EQ(decode_sidecar(r.text, &spec), r.error);
   }
+}
+
+// The quick reading takes the text the programs write and nothing that
+// could mean something else; what it takes reads the same in full.
+TEST(SidecarShapes, TheQuickReadingTakesThePlainFormOnly) {
+  DiskSpec made;
+  made.geometry = {3, 2};
+  made.removable = true;
+  for (const Defect& d : {Defect{0, 1, kAllSectors, DefectKind::abort}, Defect{1, 0, 4, DefectKind::no_id},
+                          Defect{2, 1, 16, DefectKind::intermittent | DefectKind::no_dam, 2, 3}})
+    set_defect(made, d);
+  const std::string all = R"({"cylinder":1,"head":1,"sector":"all","kind":"partial:3","count":1})";
+  struct Row {
+    const char* name;
+    std::string text;
+    bool quick;
+  };
+  const Row rows[] = {
+      {"as written", encode_sidecar(made), true},
+      {"on one line", kText, true},
+      {"no defects", edit("[" + kDefect + "]", "[ ]"), true},
+      {"a whole track and a count", edit(kDefect, kDefect + "," + all), true},
+      {"fields in another order", edit(R"("cylinders":3,"heads":2)", R"("heads":2,"cylinders":3)"), true},
+      {"defect fields in another order", edit(R"("cylinder":1,"head":0)", R"("head":0,"cylinder":1)"), true},
+      {"the defects before a field", edit(R"("fault":"none","defects":[)" + kDefect + "]",
+                                          R"("defects":[)" + kDefect + R"(],"fault":"none")"), false},
+      {"a field twice", edit(R"("heads":2)", R"("heads":3,"heads":2)"), false},
+      {"a defect field twice", edit(R"("head":0)", R"("head":1,"head":0)"), false},
+      {"an escape in a kind", edit("no-id", R"(no\u002did)"), false},
+      {"a leading zero", edit(R"("head":0)", R"("head":00)"), false},
+      {"minus zero", edit(R"("head":0)", R"("head":-0)"), false},
+      {"an exponent", edit(R"("cylinder":1)", R"("cylinder":1e0)"), false},
+      {"a long number", edit(R"("cylinder":1)", R"("cylinder":0000000001)"), false},
+      {"a defect off the disk", edit(R"("cylinder":1)", R"("cylinder":3)"), false},
+      {"sector -1", edit(R"("sector":4)", R"("sector":-1)"), false},
+      {"a count on a kind without one", edit(R"("no-id")", R"("no-id","count":1)"), false},
+      {"no kind", edit(R"(,"kind":"no-id")", ""), false},
+      {"a field missing", edit(R"("removable":false,)", ""), false},
+      {"a byte after the end", kText + std::string("\n\0", 2), false},
+      {"another version", edit(R"("rivuzaz-disk":1)", R"("rivuzaz-disk":2)"), false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::stringbuf buf(r.text);
+    DiskSpec quick;
+    DefectMap quick_defects;
+    ASSERT_EQ(read_plain_sidecar(buf, &quick, &quick_defects), r.quick);
+    if (!r.quick) continue;
+    std::istringstream in(r.text);
+    DiskSpec full;
+    DefectMap full_defects;
+    ASSERT_EQ(decode_sidecar_full(in, &full, &full_defects), "");
+    EXPECT_EQ(quick.geometry, full.geometry);
+    EXPECT_EQ(quick.removable, full.removable);
+    EXPECT_EQ(quick.fault, full.fault);
+    EXPECT_EQ(quick_defects.list(), full_defects.list());
+  }
+  DiskSpec back;
+  ASSERT_EQ(decode_sidecar(encode_sidecar(made), &back), "");
+  EXPECT_EQ(back.defects, made.defects);
 }
 
 } // namespace

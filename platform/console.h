@@ -22,6 +22,12 @@ class Console {
   virtual void err(std::string_view text) = 0;
   // Writes what standard output holds.
   virtual void flush() = 0;
+  // Between hold() and its release() (they nest) the text of one report,
+  // written in several pieces to both streams, may be kept and go out
+  // together at the release, in as few writes as the streams allow; the
+  // order on each stream stays. By default nothing is kept.
+  virtual void hold() {}
+  virtual void release() {}
   // Whether standard output is a terminal (the screen can be cleared).
   virtual bool is_tty() const = 0;
 };

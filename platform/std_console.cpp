@@ -1,6 +1,7 @@
 #include "platform/std_console.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,13 +20,24 @@ void writeall(int fd, std::string_view text) {
   }
 }
 
+// Whether two descriptors write to one file: the same terminal, pipe or
+// device, or one file however opened (writing both streams' text through
+// one of them keeps it in the order written; two offsets into one file
+// would only overwrite each other).
+bool one_place(int a, int b) {
+  struct stat sa{}, sb{};
+  return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 } // namespace
 
-StdConsole::StdConsole(int wakefd, std::vector<std::string> words) : wakefd_(wakefd), tty_(::isatty(1) == 1) {
+StdConsole::StdConsole(int wakefd, std::vector<std::string> words)
+    : one_place_(one_place(1, 2)), gather_(::isatty(1) != 1 && ::isatty(2) != 1), wakefd_(wakefd),
+      tty_(::isatty(1) == 1) {
   if (!words.empty() && tty_ && ::isatty(0) == 1) editor_ = std::make_unique<LineEditor>(std::move(words), "Cmd: ");
 }
 
-StdConsole::~StdConsole() { writeall(1, held_); }
+StdConsole::~StdConsole() { put_all(); }
 
 // Standard output is gathered until a line end, so that a line written in
 // pieces (a message and the word that ends it) goes out in one write; the
@@ -36,15 +48,14 @@ StdConsole::~StdConsole() { writeall(1, held_); }
 // prompt.
 void StdConsole::out(std::string_view text) {
   held_ += text;
-  if (!held_.empty() && held_.back() == '\n') {
-    writeall(1, held_);
-    held_.clear();
-  } else if (held_.size() >= kHoldMax) {
-    put_held();
-  }
+  if (holds_ == 0 && !held_.empty() && held_.back() == '\n') put_all();
+  else if (held_.size() + err_held_.size() >= kHoldMax) spill();
 }
 
-void StdConsole::flush() { put_held(); }
+void StdConsole::flush() {
+  if (held_err_ || !err_held_.empty()) put_all();
+  else put_held();
+}
 
 // Everything held, or with editing everything up to the last line end.
 void StdConsole::put_held() {
@@ -58,10 +69,58 @@ void StdConsole::put_held() {
   held_.erase(0, n);
 }
 
+// Held for a report, standard error waits for the release: with one place
+// for both streams in the one text, else in its own, standard output
+// keeping to its line ends (the order across two places is not seen).
 void StdConsole::err(std::string_view text) {
+  if (holds_ > 0) {
+    if (one_place_) held_ += text, held_err_ = true;
+    else err_held_ += text;
+    if (held_.size() + err_held_.size() >= kHoldMax) spill();
+    return;
+  }
+  if (one_place_) {
+    held_ += text;
+    put_all();
+    return;
+  }
+  put_all();
+  writeall(2, text);
+}
+
+// A report goes out at its release, in one write; away from a terminal
+// reports gather until a line end on standard output, a flush, a read or
+// a full buffer, so that a disk with thousands of failures does not cost
+// a write each.
+void StdConsole::release() {
+  if (holds_ == 0 || --holds_ > 0) return;
+  if (gather_) {
+    if (held_.size() + err_held_.size() >= kHoldMax) spill();
+  } else if (held_err_) {
+    put_all();
+  } else {
+    writeall(2, err_held_);
+    err_held_.clear();
+    out({});
+  }
+}
+
+// Everything held, standard output first.
+void StdConsole::put_all() {
   writeall(1, held_);
   held_.clear();
-  writeall(2, text);
+  held_err_ = false;
+  writeall(2, err_held_);
+  err_held_.clear();
+}
+
+// What a full buffer puts out: everything, but with editing standard
+// output only up to its last line end when it holds nothing else.
+void StdConsole::spill() {
+  if (held_err_ || !editor_) return put_all();
+  writeall(2, err_held_);
+  err_held_.clear();
+  put_held();
 }
 
 int StdConsole::getc() {
@@ -73,8 +132,7 @@ int StdConsole::getc() {
     return static_cast<unsigned char>(line_[pos_++]);
   }
   if (pos_ == len_) {
-    writeall(1, held_);
-    held_.clear();
+    put_all();
     int r = fill();
     if (r < 0) return r;
   }

@@ -27,14 +27,26 @@ class StdConsole : public Console {
   void out(std::string_view text) override;
   void err(std::string_view text) override;
   void flush() override;
+  void hold() override { ++holds_; }
+  void release() override;
   bool is_tty() const override { return tty_; }
 
  private:
   int fill();
   int fill_edited();
   void put_held();
+  void put_all();
+  void spill();
 
   static constexpr std::size_t kHoldMax = 1 << 16;
+
+  // Whether standard output and error reach the same file (a terminal, a
+  // pipe, a file): then what is held for both is one text.
+  const bool one_place_;
+  const bool gather_; // neither stream a terminal: reports may gather
+  int holds_ = 0;
+  bool held_err_ = false; // the held text has some of standard error (one place)
+  std::string err_held_;  // standard error held (two places)
 
   int wakefd_;
   bool tty_;
