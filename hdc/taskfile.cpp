@@ -60,6 +60,25 @@ uint16_t errcode(uint8_t err) {
 
 } // namespace
 
+int hdload(HdcState& st, chs at, uint16_t& hderrno) {
+  hderrno = kErrNone;
+  outb(st, st.hpsdh, static_cast<uint8_t>(st.sdhbits | (st.curunit << 4) | at.head));
+  outb(st, st.hpsec, at.sec);
+  outb(st, st.hpcl, static_cast<uint8_t>(at.cyl & 0xFF));
+  outb(st, st.hpch, static_cast<uint8_t>((static_cast<uint16_t>(at.cyl) >> 8) & 0xFF));
+  uint8_t s = inb(st, st.hpcsr);
+  // Ready is tested first: not ready and faulted at once is "not ready".
+  if (!(s & kStReady)) {
+    hderrno = kErrNotReady;
+    return 0;
+  }
+  if (s & kStWf) {
+    hderrno = kErrWriteFault;
+    return 0;
+  }
+  return 1;
+}
+
 namespace {
 
 // hdbusy's loop, inline in each wait that makes it: a sector's command

@@ -28,26 +28,8 @@ constexpr int kSeekBusyWaits = 6;       // busy waits a seek may take
 inline bool readok(uint16_t code) { return code == kErrNone || code == kErrCorrected; }
 
 // Loads the task file with the unit and position `at`; 1, or 0 with the
-// drive's trouble (not ready, write fault) in hderrno. Inline: every
-// sector's command starts with it.
-inline int hdload(HdcState& st, chs at, uint16_t& hderrno) {
-  hderrno = kErrNone;
-  outb(st, st.hpsdh, static_cast<uint8_t>(st.sdhbits | (st.curunit << 4) | at.head));
-  outb(st, st.hpsec, at.sec);
-  outb(st, st.hpcl, static_cast<uint8_t>(at.cyl & 0xFF));
-  outb(st, st.hpch, static_cast<uint8_t>((static_cast<uint16_t>(at.cyl) >> 8) & 0xFF));
-  uint8_t s = inb(st, st.hpcsr);
-  // Ready is tested first: not ready and faulted at once is "not ready".
-  if (!(s & kStReady)) {
-    hderrno = kErrNotReady;
-    return 0;
-  }
-  if (s & kStWf) {
-    hderrno = kErrWriteFault;
-    return 0;
-  }
-  return 1;
-}
+// drive's trouble (not ready, write fault) in hderrno.
+int hdload(HdcState& st, chs at, uint16_t& hderrno);
 // Waits for busy to fall; the status then read. *timedout says whether it
 // never fell.
 uint8_t hdbusy(HdcState& st, bool* timedout);
