@@ -30,6 +30,7 @@ int setaside(AstState& st, const char* what) {
   std::string where;
   if (std::string why = st.keep->aside(st.curunit, &where); !why.empty()) {
     errf(st, "\aCan't set aside the copy kept beside the disk of unit %d: %s\n", int(st.curunit), why.c_str());
+    st.hostfail = 1; // a host file failing, as in storefail
     return 0;
   }
   notef(st, "Set aside the copy kept beside the disk of unit %d as %s: %s\n", int(st.curunit), where.c_str(), what);
@@ -38,9 +39,16 @@ int setaside(AstState& st, const char* what) {
 
 bool isrec(const uint8_t* rec) { return r16l(rec) == kAstMagic; }
 
+// A failure of the store of kept copies is one of the host's files
+// failing: said, and counted for the session's exit status.
+void storefail(AstState& st, const char* what, const std::string& why) {
+  errf(st, "\a%s: %s\n", what, why.c_str());
+  st.hostfail = 1;
+}
+
 int store(AstState& st, const std::vector<uint8_t>& b) {
   if (std::string why = st.keep->put(st.curunit, b); !why.empty()) {
-    errf(st, "\aCan't keep a copy beside the disk: %s\n", why.c_str());
+    storefail(st, "Can't keep a copy beside the disk", why);
     return 0;
   }
   return 1;
@@ -229,7 +237,7 @@ int keeptrk(AstState& st, int16_t cyl, uint8_t head, const ilvent* fmt) {
 int keepsync(AstState& st) {
   if (!st.keep) return 1;
   if (std::string why = st.keep->sync(st.curunit); !why.empty()) {
-    errf(st, "\aCan't flush the disk: %s\n", why.c_str());
+    storefail(st, "Can't flush the disk", why);
     return 0;
   }
   return 1;
@@ -238,7 +246,7 @@ int keepsync(AstState& st) {
 void keepdrop(AstState& st) {
   if (!st.keep) return;
   if (std::string why = st.keep->drop(st.curunit); !why.empty())
-    errf(st, "\aCan't remove the copy kept beside the disk: %s\n", why.c_str());
+    storefail(st, "Can't remove the copy kept beside the disk", why);
 }
 
 int keepback(AstState& st) {

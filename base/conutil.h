@@ -30,6 +30,7 @@ void outch(BaseState& st, char c);
 // messages on both streams.
 class ConHold {
  public:
+  // Asks st's console to hold; the destructor releases.
   explicit ConHold(BaseState& st);
   ~ConHold();
   ConHold(const ConHold&) = delete;

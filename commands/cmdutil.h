@@ -25,6 +25,7 @@ uint8_t lunitgo(State& st, int16_t count, char** words, bool ask);
 // cylinder, and gives false after the last track. The progress is shown
 // at the start and at each new cylinder.
 void trkfirst(State& st, const Progress& p, const trkrange& r, chs* at);
+// The next track of the walk into *at; false after the last.
 bool trknext(State& st, const Progress& p, const trkrange& r, chs* at);
 
 } // namespace rz

@@ -21,10 +21,14 @@ ludef* gldp(ModelState& st, drvdef* d, int16_t lun);
 trkrange gldlims(ModelState& st, int16_t lun);
 // Steps at to the next sector: sector, then head, then cylinder.
 void nextsec(ModelState& st, chs& at);
+// The block number of cylinder, head and sector on the current drive.
 uint32_t chs2blk(ModelState& st, uint16_t cyl, uint16_t head, uint16_t sec);
+// The place of block blk on the current drive, in three results.
 void blk2chs(ModelState& st, uint32_t blk, int16_t* cyl, uint8_t* head, uint8_t* sec);
 // The place of block blk on the current drive.
 chs blk2chs(ModelState& st, uint32_t blk);
+// The set of logical units the command's words name (bit n: unit n), ALL
+// for every unit; 0 after an error message. A drive of one unit needs none.
 uint8_t lunits(ModelState& st, int16_t count, char** words);
 
 // Building the model, for the configuration reader and every fixture: a
@@ -34,9 +38,11 @@ uint8_t lunits(ModelState& st, int16_t count, char** words);
 // geometry is the caller's. The unit list keeps the newest first; maxlun
 // counts the units. Memory exhaustion ends the program ("nomem").
 drvdef* mkdrive(ModelState& st);
+// The new unit of ntrks tracks after d's last one, as above.
 ludef* mkunit(ModelState& st, drvdef* d, uint16_t ntrks);
 // The track where d's next unit would begin.
 int32_t nexttrack(const drvdef& d);
+// How many units the set of lunits() names.
 int lucount(uint8_t set);
 
 } // namespace rz

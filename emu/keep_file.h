@@ -12,6 +12,7 @@
 
 namespace rz {
 
+// Where an earlier version kept an image's copies: IMAGE.keep beside it.
 std::string keep_path(const std::string& image);
 
 // The largest kept file that is read back; anything bigger was not

@@ -36,10 +36,12 @@ namespace rz {
 // The longest description the programs read (and so write).
 constexpr int64_t kMaxSidecarBytes = int64_t(1) << 24;
 
+// Takes the next piece of an encoded description.
 using SidecarPut = std::function<void(std::string_view)>;
 
 // The text, handed to `put` piece after piece.
 void encode_sidecar(const DiskSpec& spec, const SidecarPut& put);
+// The whole text at once.
 std::string encode_sidecar(const DiskSpec& spec);
 // The same with the defects of the map, spec.defects passed over: a disk
 // in use keeps its defects only there.
@@ -50,6 +52,7 @@ void encode_sidecar(const DiskSpec& spec, const DefectMap& defects, const Sideca
 // is read again from the start of the stream (which must seek back), once
 // for the fields, then for the defects with the geometry known.
 std::string decode_sidecar(std::istream& in, DiskSpec* spec);
+// The same from a text in memory.
 std::string decode_sidecar(const std::string& text, DiskSpec* spec);
 // The same with the defects put in a map instead of spec->defects, which
 // stays empty: the list is never made.

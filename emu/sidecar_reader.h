@@ -26,9 +26,11 @@ namespace rz {
 // (fault names and field names are shorter).
 constexpr size_t kLongestSidecarName = kLongestDefectName;
 
+// The full reading's parse events: refuses what a description cannot
+// hold as it comes, and hands each defect of the chosen list over.
 class SidecarReader final : public nlohmann::json_sax<nlohmann::json> {
  public:
-  using json = nlohmann::json;
+  using json = nlohmann::json; // the parser the events come from
   // The defect list to hand over: the n-th "defects" field (1 on), 0 none.
   explicit SidecarReader(int list = 0, std::function<void(const json&)> defect = nullptr)
       : list_(list), defect_(std::move(defect)) {}

@@ -11,8 +11,10 @@
 
 namespace rz {
 
+// The stream buffer of the header comment.
 class TokenLimitBuf final : public std::streambuf {
  public:
+  // Passes `from` through; ends before a token longer than `longest` bytes.
   TokenLimitBuf(std::streambuf& from, size_t longest) : from_(from), longest_(longest) {}
 
   // The offset of the first byte of the token that was too long, once the

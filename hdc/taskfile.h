@@ -10,12 +10,14 @@
 
 namespace rz {
 
-// Port access.
+// Port access: a byte read from, or written to, a port of the bus.
 inline uint8_t inb(HdcState& st, uint16_t port) { return st.bus->in(port); }
+// A byte written to a port.
 inline void outb(HdcState& st, uint16_t port, uint8_t v) { st.bus->out(port, v); }
 // The same on a bus held in a local, so that a loop over the data port need
 // not reload st.bus after every call.
 inline uint8_t inb(PortBus& bus, uint16_t port) { return bus.in(port); }
+// A byte written to a port of a bus held in a local.
 inline void outb(PortBus& bus, uint16_t port, uint8_t v) { bus.out(port, v); }
 
 // Wait limits, counted in status reads.

@@ -27,6 +27,7 @@ class Console {
   // together at the release, in as few writes as the streams allow; the
   // order on each stream stays. By default nothing is kept.
   virtual void hold() {}
+  // Ends the innermost hold; the last one lets the kept text go.
   virtual void release() {}
   // Whether standard output is a terminal (the screen can be cleared).
   virtual bool is_tty() const = 0;

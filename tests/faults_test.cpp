@@ -327,6 +327,28 @@ TEST(FileSizeLimit, ADescriptionThatCannotBeSavedAtTheEndGivesStatusThree) {
   EXPECT_EQ(slurp(d.image + ".json"), before);
 }
 
+// The save keeps a copy in the track file before it changes the disk: a
+// copy that cannot be written stops the save with the disk as it was, and
+// the session's status says that a host file failed.
+TEST(FileSizeLimit, AKeptCopyThatCannotBeWrittenGivesStatusThree) {
+  Disk d(30, 4, kSmallCnf);
+  d.prepare("CLEARAST\nFORMAT ALL\nYES\n");
+  add_defect(d.image, 10, 0, 3, DefectKind::uncorrectable);
+  const std::string image = slurp(d.image), tracks = slurp(d.image + ".trk");
+  PacedSpec c;
+  c.program = kProgram;
+  c.args = {"--disk0", d.image};
+  c.cwd = d.dir.path();
+  c.input = std::string(kSetup) + "RDCHK ALL\nEXIT\n";
+  c.file_size_limit = 4096; // past block 0, short of the track file's slots
+  PacedResult r = run_paced(c);
+  EXPECT_TRUE(r.exited && r.status == 3) << r.describe() << "\n" << r.err;
+  EXPECT_THAT(r.err, HasSubstr("Can't keep a copy beside the disk: " + d.image + ".trk: cannot write: File too large\n"));
+  EXPECT_THAT(r.out, HasSubstr("Can't write AST."));
+  EXPECT_EQ(slurp(d.image), image);
+  EXPECT_EQ(slurp(d.image + ".trk"), tracks);
+}
+
 TEST(FileSizeLimit, TheToolRefusesAndLeavesNoHalfFile) {
   struct Row {
     const char* name;
