@@ -20,7 +20,7 @@ void Controller::select() {
   }
 }
 
-void Controller::finish(uint8_t err, uint8_t extra, int64_t ns) {
+inline void Controller::finish(uint8_t err, uint8_t extra, int64_t ns) {
   err_ = err;
   flags_ = uint8_t(extra | (err ? kStErr : 0));
   ns += seek_ns_;
@@ -28,12 +28,14 @@ void Controller::finish(uint8_t err, uint8_t extra, int64_t ns) {
   drive_ns_ += ns;
   // A drive that hangs keeps busy up after every command that moves or
   // reads it (not after a refused one).
-  const uint8_t op = cmd_ & 0xF0;
-  const bool drive_cmd = op == kCmdRestore || op == kCmdSeek || op == kCmdRead || op == kCmdWrite ||
-                         op == kCmdScanId || op == kCmdFormat;
-  if (drive_cmd && hangs_) {
-    hung_ = true;
-    return;
+  if (hangs_) [[unlikely]] {
+    const uint8_t op = cmd_ & 0xF0;
+    const bool drive_cmd = op == kCmdRestore || op == kCmdSeek || op == kCmdRead || op == kCmdWrite ||
+                           op == kCmdScanId || op == kCmdFormat;
+    if (drive_cmd) {
+      hung_ = true;
+      return;
+    }
   }
   busy_ = real_timing_ ? int(std::max<int64_t>(1, (ns + kReadNs - 1) / kReadNs)) : busy_reads_;
   if (busy_ == 0) open_pending();
@@ -99,7 +101,7 @@ void Controller::host_failure(std::string line) {
 // Finds sector s's ID on track (c, h) for a read or a write: 0 with the
 // heads left just past it and its defect in *def, else the error (a
 // defect's ID bits, with *def set, or ID not found).
-uint8_t Controller::find_id(Drive& d, int c, int h, int s, DefectKind* def) {
+inline uint8_t Controller::find_id(Drive& d, int c, int h, int s, DefectKind* def) {
   DiskImage& disk = *d.disk();
   // A position outside the disk has no ID: nothing reaches the file.
   if (!disk.contains(c, h)) return kErIdNf;

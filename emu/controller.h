@@ -178,49 +178,50 @@ class Controller {
 };
 
 // The register accesses, inline: the bus makes one for each poll of a
-// wait and each task-file load.
+// wait and each task-file load. The usual cases come first (status and
+// the task file's registers while not busy), without a jump table.
 inline uint8_t Controller::read(unsigned off) {
   // While busy, every register reads as status; each read counts down
   // the modelled delay.
-  if (hung_) return kStBusy;
-  if (busy_ > 0) {
+  if (hung_ || busy_ > 0) [[unlikely]] {
+    if (hung_) return kStBusy;
     if (--busy_ == 0) open_pending();
     return kStBusy;
   }
+  if (off == kCsr) return status();
   switch (off) {
-    case kDat: return 0; // no transfer open
     case kErr: return err_;
     case kSc: return sc_;
     case kSec: return sec_;
     case kCl: return cl_;
     case kCh: return ch_;
     case kSdh: return sdh_;
-    default: return status();
+    default: return 0; // data: no transfer open
   }
 }
 
 // Registers 1 to 6 hold what was written; a command at 7.
 inline void Controller::write(unsigned off, uint8_t v) {
+  if (off == kCsr) return command(v);
+  if (off == kSdh) {
+    // The other unit's bit selects the other drive.
+    const bool other = (sdh_ ^ v) & 0x10;
+    sdh_ = v;
+    if (other) [[unlikely]]
+      select();
+    // Selecting a drive drops the write fault of the last command (a
+    // drive's own fault stays), so one faulty sector does not refuse
+    // every later task-file load.
+    flags_ &= uint8_t(~kStWf);
+    return;
+  }
   switch (off) {
-    case kDat: break; // no transfer open: the byte is lost
     case kErr: wpc_ = v; break; // write precompensation
     case kSc: sc_ = v; break;
     case kSec: sec_ = v; break;
     case kCl: cl_ = v; break;
     case kCh: ch_ = v; break;
-    case kSdh:
-      // The other unit's bit selects the other drive.
-      if ((sdh_ ^ v) & 0x10) {
-        sdh_ = v;
-        select();
-      }
-      sdh_ = v;
-      // Selecting a drive drops the write fault of the last command (a
-      // drive's own fault stays), so one faulty sector does not refuse
-      // every later task-file load.
-      flags_ &= uint8_t(~kStWf);
-      break;
-    default: command(v); break;
+    default: break; // data: no transfer open, the byte is lost
   }
 }
 

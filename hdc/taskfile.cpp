@@ -78,7 +78,11 @@ int hdload(HdcState& st, chs at, uint16_t& hderrno) {
   return 1;
 }
 
-uint8_t hdbusy(HdcState& st, bool* timedout) {
+namespace {
+
+// hdbusy's loop, inline in each wait that makes it: a sector's command
+// passes here once.
+[[gnu::always_inline]] inline uint8_t busy_wait(HdcState& st, bool* timedout) {
   PortBus& bus = *st.bus;
   const uint16_t csr = st.hpcsr;
   // Give the controller a moment to raise busy; one that never does passes.
@@ -95,9 +99,13 @@ uint8_t hdbusy(HdcState& st, bool* timedout) {
   return inb(bus, csr);
 }
 
+} // namespace
+
+uint8_t hdbusy(HdcState& st, bool* timedout) { return busy_wait(st, timedout); }
+
 uint8_t hdwait(HdcState& st, bool* timedout, uint16_t& hderrno) {
   bool to = false;
-  uint8_t s = hdbusy(st, &to);
+  uint8_t s = busy_wait(st, &to);
   if (to) hderrno = kErrNotReady;
   if (timedout) *timedout = to;
   return s;
