@@ -22,13 +22,9 @@ namespace rz {
 namespace {
 
 // The copy in progress through a mapping: a SIGBUS inside [lo, hi) jumps
-// back to it, any other goes to whoever handled SIGBUS before. The jump
-// is the compiler's own (frame, stack and label: a few stores, where
-// sigsetjmp costs about sixty instructions a copy); SIGBUS is not blocked
-// while the handler runs (SA_NODEFER, an empty mask), so there is no
-// signal mask to restore.
+// back to it, any other goes to whoever handled SIGBUS before.
 struct Guard {
-  void** jump = nullptr;
+  sigjmp_buf* jump = nullptr;
   const uint8_t* lo = nullptr;
   const uint8_t* hi = nullptr;
 };
@@ -39,7 +35,7 @@ void on_sigbus(int sig, siginfo_t* info, void* context) {
   const auto* at = static_cast<const uint8_t*>(info->si_addr);
   Guard& g = t_guard;
   // Only a fault (si_code > 0) can be ours, not a signal someone sent.
-  if (info->si_code > 0 && g.jump && at >= g.lo && at < g.hi) __builtin_longjmp(g.jump, 1);
+  if (info->si_code > 0 && g.jump && at >= g.lo && at < g.hi) siglongjmp(*g.jump, 1);
   // Not ours: the disposition from before takes it.
   if (g_before.sa_flags & SA_SIGINFO) {
     if (g_before.sa_sigaction) return g_before.sa_sigaction(sig, info, context);
@@ -202,8 +198,8 @@ bool MappedFile::fill_unless_small(size_t off, uint8_t byte, size_t n) {
 // One copy into or out of the mapping with SIGBUS caught: false when it
 // faulted.
 bool MappedFile::guarded(Op op, uint8_t* at, void* dst, const void* src, uint8_t byte, size_t n) {
-  void* jump[5];
-  if (__builtin_setjmp(jump) != 0) {
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) {
     t_guard = Guard{};
     sigset_t bus;
     sigemptyset(&bus);
@@ -211,7 +207,7 @@ bool MappedFile::guarded(Op op, uint8_t* at, void* dst, const void* src, uint8_t
     ::sigprocmask(SIG_UNBLOCK, &bus, nullptr);
     return false;
   }
-  t_guard = Guard{jump, at, at + n};
+  t_guard = Guard{&jump, at, at + n};
   std::atomic_signal_fence(std::memory_order_seq_cst);
   switch (op) {
     case Op::read: std::memcpy(dst, at, n); break;
