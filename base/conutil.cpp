@@ -2,6 +2,7 @@
 // small text utilities every dialogue uses.
 #include "base/conutil.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -30,34 +31,73 @@ int hexdig(char c) {
 }
 char up(char c) { return islow(c) ? char(c - 'a' + 'A') : c; }
 
-// A message's text, made by vsnprintf on the stack while it is short, as
-// most are (a disk with thousands of failures prints thousands of them).
-class Formatted {
+// A message's text: on the stack while it is short, as most are.
+class Text {
  public:
-  Formatted(const char* fmt, va_list ap) {
-    va_list copy;
-    va_copy(copy, ap);
-    const int n = std::vsnprintf(small_, sizeof small_, fmt, copy);
-    va_end(copy);
-    if (n < 0) return;
-    if (size_t(n) < sizeof small_) {
-      view_ = std::string_view(small_, size_t(n));
+  void append(const char* p, size_t n) {
+    if (!spilled_ && len_ + n <= sizeof small_) {
+      std::memcpy(small_ + len_, p, n);
+      len_ += n;
       return;
     }
-    big_.resize(size_t(n) + 1);
-    std::vsnprintf(big_.data(), big_.size(), fmt, ap);
-    big_.resize(size_t(n));
-    view_ = big_;
+    if (!spilled_) big_.assign(small_, len_), spilled_ = true;
+    big_.append(p, n);
   }
-  Formatted(const Formatted&) = delete;
-  Formatted& operator=(const Formatted&) = delete;
-  std::string_view view() const { return view_; }
+  void assign(std::string text) {
+    big_ = std::move(text);
+    spilled_ = true;
+  }
+  std::string_view view() const { return spilled_ ? std::string_view(big_) : std::string_view(small_, len_); }
 
  private:
   char small_[256];
+  size_t len_ = 0;
+  bool spilled_ = false;
   std::string big_;
-  std::string_view view_;
 };
+
+// The text of a format of plain text, %d and %s alone, without vsnprintf
+// (the reports of a disk with thousands of failures are made of these:
+// vsnprintf took a third of RDCHK's time on such a disk); false for any
+// other format, left to vsnprintf.
+bool quick_format(const char* fmt, va_list ap, Text* out) {
+  for (const char* p = fmt; *p; ++p) {
+    if (*p != '%') {
+      const char* q = std::strchr(p, '%');
+      const size_t n = q ? size_t(q - p) : std::strlen(p);
+      out->append(p, n);
+      p += n - 1;
+      continue;
+    }
+    if (p[1] == 'd') {
+      char digits[12];
+      const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, va_arg(ap, int));
+      out->append(digits, size_t(r.ptr - digits));
+    } else if (p[1] == 's') {
+      const char* t = va_arg(ap, const char*);
+      if (!t) return false;
+      out->append(t, std::strlen(t));
+    } else {
+      return false;
+    }
+    ++p;
+  }
+  return true;
+}
+
+std::string vformat(const char* fmt, va_list ap) {
+  va_list copy;
+  va_copy(copy, ap);
+  char small[256];
+  int n = std::vsnprintf(small, sizeof small, fmt, copy);
+  va_end(copy);
+  if (n < 0) return {};
+  if (size_t(n) < sizeof small) return std::string(small, size_t(n));
+  std::string big(size_t(n) + 1, '\0');
+  std::vsnprintf(big.data(), big.size(), fmt, ap);
+  big.resize(size_t(n));
+  return big;
+}
 
 // One input byte. A read cut short by the break signal takes the break
 // here; any other interruption just reads again.
@@ -94,19 +134,32 @@ void cmdabort(BaseState& st, const char* message) {
   throw Unwind{2};
 }
 
+namespace {
+// The text of a format and its arguments.
+void format(Text* out, const char* fmt, va_list ap) {
+  va_list copy;
+  va_copy(copy, ap);
+  const bool done = quick_format(fmt, copy, out);
+  va_end(copy);
+  if (!done) out->assign(vformat(fmt, ap));
+}
+} // namespace
+
 void outf(BaseState& st, const char* fmt, ...) {
+  Text text;
   va_list ap;
   va_start(ap, fmt);
-  const Formatted text(fmt, ap);
+  format(&text, fmt, ap);
   va_end(ap);
   conpoll(st);
   st.con->out(text.view());
 }
 
 void errf(BaseState& st, const char* fmt, ...) {
+  Text text;
   va_list ap;
   va_start(ap, fmt);
-  const Formatted text(fmt, ap);
+  format(&text, fmt, ap);
   va_end(ap);
   errs(st, text.view());
 }

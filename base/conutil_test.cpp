@@ -281,6 +281,27 @@ TEST(Output, FormatsToTheRightStream) {
   EXPECT_EQ(t.con.err(), "\a" + std::string(500, 'e') + "\n");
 }
 
+// Plain text, %d and %s are made by hand, the rest by vsnprintf: both
+// give what snprintf gives.
+TEST(Output, EveryFormatReadsAsSnprintfMakesIt) {
+  char want[64];
+  auto same = [&](const char* fmt, auto... args) {
+    std::snprintf(want, sizeof want, fmt, args...);
+    Con t;
+    outf(t.st, fmt, args...);
+    EXPECT_EQ(t.con.out(), want) << fmt;
+  };
+  same("no conversion");
+  same("");
+  same("Cyl %d, Head %d, Sector %d: ", 1023, 15, 16);
+  same("%d|%d|%d", 0, -7, INT32_MIN);
+  same("%d", INT32_MAX);
+  same("%s and %s", "", "x");
+  same("%5d|%-3d|%03x", 42, 7, 0xAB);
+  same("100%% %d", 3);
+  same("%c%s", 'A', "B");
+}
+
 TEST(Nomem, EndsWithStatusTwoEvenWithABreakPending) {
   Con t;
   t.brk.arm();

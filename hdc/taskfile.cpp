@@ -5,7 +5,8 @@
 // host under the drives failed.
 #include "hdc/taskfile.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -152,9 +153,25 @@ namespace {
 void hdreport(HdcState& st, uint16_t hderrno) {
   const uint16_t ports[8] = {st.hpdat, st.hperr, st.hpsc, st.hpsec,
                              st.hpcl,  st.hpch,  st.hpsdh, st.hpcsr};
-  char regs[8 * 5 + 1];
-  for (int i = 0; i < 8; ++i) std::snprintf(regs + 5 * i, 6, "%03xh%c", unsigned(inb(st, ports[i])), i < 7 ? '\t' : '\n');
-  errf(st, "\a%s error\nhpdat\thperr\thpsc\thpsec\thpcl\thpch\thpsdh\thpcsr\n%s", hdname(hderrno), regs);
+  // Each register as "%03xh", made by hand: a disk with thousands of
+  // failures prints thousands of these.
+  static constexpr char kHead[] = " error\nhpdat\thperr\thpsc\thpsec\thpcl\thpch\thpsdh\thpcsr\n";
+  const char* name = hdname(hderrno);
+  char text[256];
+  // The names are this file's, far shorter than the room.
+  const size_t n = std::min(std::strlen(name), sizeof text - 1 - (sizeof kHead - 1) - 8 * 5);
+  size_t at = 0;
+  text[at++] = '\a';
+  std::memcpy(text + at, name, n);
+  at += n;
+  std::memcpy(text + at, kHead, sizeof kHead - 1);
+  at += sizeof kHead - 1;
+  for (int i = 0; i < 8; ++i) {
+    const unsigned v = inb(st, ports[i]);
+    for (char c : {'0', "0123456789abcdef"[v >> 4], "0123456789abcdef"[v & 15], 'h', i < 7 ? '\t' : '\n'})
+      text[at++] = c;
+  }
+  errs(st, std::string_view(text, at));
 }
 
 [[noreturn]] void hdabort(HdcState& st) {
