@@ -113,8 +113,12 @@ ExportLines export_lines(const ExportInput& in) {
   x.interleave = in.interleave;
   x.listed = in.listed;
   if (in.units.empty()) return x;
-  x.disk = disk_form(in);
-  for (size_t u = 0; u < in.units.size(); ++u) x.units.push_back(unit_form(in, int(u)));
+  if (in.disk_reads) x.disk = disk_form(in);
+  else x.disk_refused = true;
+  for (size_t u = 0; u < in.units.size(); ++u) {
+    if (u >= in.unit_reads.size() || in.unit_reads[u]) x.units.push_back(unit_form(in, int(u)));
+    else x.refused.push_back(int(u));
+  }
   return x;
 }
 
@@ -126,7 +130,27 @@ ExportInput export_input(const DiskImage& img, const uint8_t* block0) {
   DriverView view;
   std::string why;
   if (!img.track(0, 0).formatted || !DriverView::decode(img.geometry(), block0, &view, &why)) return in;
-  for (int u = 0; u < view.units(); ++u) in.units.push_back(view.unit(u));
+  const int heads = img.geometry().heads;
+  auto formatted = [&](int64_t block) {
+    const int64_t t = block / kSectorsPerTrack;
+    return img.track(int(t / heads), int(t % heads)).formatted;
+  };
+  // A unit's export reads each block where the driver finds it; the whole
+  // disk's reads every unit's own tracks and each listed sector's alternate.
+  in.disk_reads = true;
+  for (int u = 0; u < view.units(); ++u) {
+    const UnitSpan s = view.unit(u);
+    bool own = true, driver = true;
+    for (int64_t b = s.first; b < s.first + s.blocks; ++b) {
+      own = own && formatted(b);
+      driver = driver && formatted(view.source(b));
+    }
+    in.units.push_back(s);
+    in.unit_reads.push_back(driver);
+    in.disk_reads = in.disk_reads && own;
+  }
+  for (size_t i = 0; i < view.record().entries.size(); ++i)
+    in.disk_reads = in.disk_reads && formatted(int64_t(i + 1));
   in.listed = view.record().entries;
   return in;
 }

@@ -51,6 +51,10 @@ struct ExportInput {
   std::string image;
   Geometry geometry;
   std::vector<UnitSpan> units; // empty: no valid record, so no exports
+  // Whether every block an export reads (through its alternate where it
+  // is listed) lies on a formatted track: export refuses the others.
+  std::vector<bool> unit_reads; // one a unit; a unit past its end reads
+  bool disk_reads = true;
   std::vector<AstEntry> listed;
   MeasuredInterleave interleave;
 };
@@ -62,6 +66,8 @@ struct ExportLines {
   std::vector<AstEntry> listed;
   std::optional<ExportForm> disk; // export --disk: mtools, QEMU, Bochs, chdman
   std::vector<ExportForm> units;  // --unit N --pc: the same and DOSBox
+  std::vector<int> refused;       // units export would refuse (a track unformatted)
+  bool disk_refused = false;      // so would export --disk
 };
 
 // The lines of every form; no forms but the image's without a valid record.

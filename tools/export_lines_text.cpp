@@ -42,12 +42,24 @@ std::string export_lines_text(const ExportLines& x) {
   std::string t = "other tools (an export's file name stands for its OUT; name yours so, or change the lines):\n";
   t += "  " + x.image.file + " as it is, " + geometry(x.image) + ":\n" + form_text(x.image);
   t += "    drive emulator: " + interleave_text(x.interleave) + "; " + listed_text(x.listed) + "\n";
-  if (!x.disk) return t + "  exports: none, block 0 holds no valid table record\n";
-  t += "  export --disk as " + x.disk->file + ", " + geometry(*x.disk) + ": " + x.disk->command + "\n" +
-       form_text(*x.disk);
-  for (const ExportForm& u : x.units)
+  if (!x.disk && !x.disk_refused) return t + "  exports: none, block 0 holds no valid table record\n";
+  if (x.disk)
+    t += "  export --disk as " + x.disk->file + ", " + geometry(*x.disk) + ": " + x.disk->command + "\n" +
+         form_text(*x.disk);
+  else
+    t += "  export --disk: none, a track it reads is not formatted\n";
+  // In unit order, the units export would refuse among the others.
+  auto refused = x.refused.begin();
+  auto refuse_before = [&](int unit) {
+    for (; refused != x.refused.end() && *refused < unit; ++refused)
+      t += "  export --unit " + n(*refused) + ": none, a track it reads is not formatted\n";
+  };
+  for (const ExportForm& u : x.units) {
+    refuse_before(u.unit);
     t += "  export --unit " + n(u.unit) + " --pc as " + u.file + ", " + geometry(u) + ": " + u.command + "\n" +
          form_text(u);
+  }
+  refuse_before(INT32_MAX);
   return t;
 }
 

@@ -12,6 +12,7 @@
 
 #include "tests/support/child.h"
 #include "tests/support/prepared_disk.h"
+#include "tests/support/session.h"
 #include "tests/support/tool_run.h"
 #include "tools/export_lines.h"
 
@@ -71,6 +72,39 @@ TEST_F(ExportLinesToolsTest, MdirReadsEveryVolumeWhereTheLinesSay) {
     run_export(t["units"][u]["export"]);
     expect_label(t["units"][u]["mtools"][0], kLabels[u]);
   }
+}
+
+// show offers only the exports that export carries out: with unit 0 left
+// unformatted, the whole disk and unit 0 are refused, and show says so.
+TEST_F(ExportLinesToolsTest, ShowOffersOnlyTheExportsThatWouldRun) {
+  const std::string img = dir / "d.img";
+  make_image(img, kPreparedCyls, kPreparedHeads);
+  {
+    Session s("\n\ncmd_disks.cnf\n2\n\n\nCLEARAST\nFORMAT 1\nYES\nEXIT\n");
+    s.opt.disk0 = {img};
+    copy_source_file("commands/testdata/cmd_disks.cnf", s.dir / "cmd_disks.cnf");
+    ASSERT_EQ(s.run(), 0) << s.err();
+  } // the session's lock on the image goes with it
+  const ToolRun show = run_tool(dir, {"show", "@d.img"});
+  ASSERT_EQ(show.status, 0) << show.err;
+  const struct {
+    std::vector<std::string> words;
+    const char* shown;
+    int status;
+  } rows[] = {
+      {{"export", "@d.img", "--disk", "@pc.img"}, "  export --disk: none, a track it reads is not formatted\n", 1},
+      {{"export", "@d.img", "--unit", "0", "@u0.img", "--pc"}, "  export --unit 0: none, a track it reads is not formatted\n", 1},
+      {{"export", "@d.img", "--unit", "1", "@d-unit1-pc.img", "--pc"}, "  export --unit 1 --pc as ", 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.shown);
+    EXPECT_THAT(show.out, testing::HasSubstr(row.shown));
+    EXPECT_EQ(run_tool(dir, row.words).status, row.status);
+  }
+  const json t = json::parse(run_tool(dir, {"show", "@d.img", "--json"}).out)["tools"];
+  EXPECT_TRUE(t["disk"].is_null());
+  ASSERT_EQ(t["units"].size(), 1u);
+  EXPECT_EQ(t["units"][0]["unit"], 1);
 }
 
 TEST_F(ExportLinesToolsTest, QemuTakesThePrintedDriveWithItsGeometry) {
