@@ -11,18 +11,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "ast/ast.h"
 #include "tests/support/ast_rig.h"
 #include "tests/support/driver_view.h"
+#include "tests/support/fat_tools.h"
+#include "tests/support/shell.h"
 #include "tests/support/special_files.h"
 #include "ast/mark.h"
 #include "commands/commands.h"
@@ -650,16 +650,6 @@ TEST(Altmove, ASurfaceCheckListingInTheMiddleGoesOnUntouched) {
 // first FAT sector (15,1,1) in block 1038; it has 99 tracks.
 constexpr int64_t kUnit1 = 1037, kUnit1Blocks = 99 * 17;
 
-int sh(const std::string& cmd, std::string* out) {
-  out->clear();
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return -1;
-  char buf[512];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out->append(buf, n);
-  int st = pclose(p);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
 // The AST record's entries in block 0 of the image.
 std::vector<astent> recorded(const std::string& img) {
   Bytes b = read_block(img, 0);
@@ -714,20 +704,10 @@ TEST(Altmove, AUnitsFatInAnAlternateSurvivesABadSectorFoundInFrontOfIt) {
   EXPECT_EQ(fat0, want) << "unit 1's first FAT sector, through its alternate";
 
   std::string out;
-  EXPECT_EQ(sh("mdir -i " + vol + " ::", &out), 0) << out;
+  EXPECT_EQ(shell("mdir -i " + vol + " ::", &out), 0) << out;
   EXPECT_NE(out.find("Volume in drive : is ONE"), std::string::npos) << out;
-  // Exit status 1 is accepted when the label, which the boot record does
-  // not carry, is the only finding.
-  int rc = sh("fsck.fat -n " + vol, &out);
-  EXPECT_TRUE(rc == 0 || rc == 1) << out;
-  std::string rest = std::regex_replace(out, std::regex("fsck.fat [^\n]*\n"), "");
-  rest = std::regex_replace(rest, std::regex("Volume label 'ONE' stored in root directory and label '' stored in "
-                                             "boot sector and different.\n  Auto-copying volume label from root "
-                                             "directory to boot sector.\n"),
-                            "");
-  rest = std::regex_replace(rest, std::regex("\nLeaving filesystem unchanged.\n"), "");
-  rest = std::regex_replace(rest, std::regex("[^\n]*unit1.img: 1 files, 0/[0-9]+ clusters\n"), "");
-  EXPECT_EQ(rest, "") << out;
+  EXPECT_NE(out.find("No files"), std::string::npos) << out; // the label alone, no cluster in use
+  EXPECT_EQ(fsck_findings(vol), "");
 }
 
 } // namespace

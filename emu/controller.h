@@ -47,22 +47,22 @@ class Controller {
   // The status register's bits.
   enum : uint8_t {
     kStBusy = 0x80,  // busy: a command is executing
-    kStReady = 0x40,  // the selected drive is ready
-    kStWf = 0x20,   // write fault
-    kStSc = 0x10,   // seek complete
-    kStDrq = 0x08,  // data request: the buffer waits for or holds data
-    kStCorr = 0x04, // a data error was corrected
-    kStErr = 0x01,  // the error register holds the cause
+    kStReady = 0x40, // the selected drive is ready
+    kStWf = 0x20,    // write fault
+    kStSc = 0x10,    // seek complete
+    kStDrq = 0x08,   // data request: the buffer waits for or holds data
+    kStCorr = 0x04,  // a data error was corrected
+    kStErr = 0x01,   // the error register holds the cause
   };
   // The error register's bits, valid when status has kStErr.
   enum : uint8_t {
-    kErBadBlock = 0x80,  // bad block: the ID carries the bad-block flag
-    kErUncorr = 0x40,  // uncorrectable data
-    kErIdCrc = 0x20,  // ID CRC error
-    kErIdNf = 0x10, // ID not found (also: the slot's ID is missing)
-    kErAbort = 0x04, // aborted command
-    kErTrack0 = 0x02,  // track 0 not found
-    kErDamNf = 0x01, // data address mark not found
+    kErBadBlock = 0x80, // bad block: the ID carries the bad-block flag
+    kErUncorr = 0x40,   // uncorrectable data
+    kErIdCrc = 0x20,    // ID CRC error
+    kErIdNf = 0x10,     // ID not found (also: the slot's ID is missing)
+    kErAbort = 0x04,    // aborted command
+    kErTrack0 = 0x02,   // track 0 not found
+    kErDamNf = 0x01,    // data address mark not found
   };
   // The commands written to offset 7; a command written while busy is ignored.
   enum : uint8_t {

@@ -1,8 +1,7 @@
 // Task-file protocol: loading the registers before a command, the bounded
 // status waits, the decode of status and error registers into an error
-// code, the
-// error report with its register dump, and the end of a command that the
-// host under the drives failed.
+// code, the error report with its register dump, and the end of a command
+// that the host under the drives failed.
 #include "hdc/taskfile.h"
 
 #include <algorithm>
