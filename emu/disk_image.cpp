@@ -41,6 +41,14 @@ std::string read_sidecar(FileIo& io, const std::string& path, DiskSpec* spec, De
 
 std::string why(const std::string& path, const std::string& what) { return path + ": " + what; }
 
+// Whether a record reads back as it is written: the bytes encode_track
+// leaves zero are zero (all of them on an unformatted track).
+bool encodes_as_decoded(const uint8_t* rec) {
+  static const uint8_t zero[kTrackRecordSize] = {};
+  if (rec[0] == 0) return std::memcmp(rec, zero, kTrackRecordSize) == 0;
+  return rec[1] == 0 && rec[kTrackRecordSize - 2] == 0 && rec[kTrackRecordSize - 1] == 0;
+}
+
 } // namespace
 
 std::string sidecar_path(const std::string& image) { return image + ".json"; }
@@ -138,6 +146,7 @@ std::string DiskImage::load(Access access) {
   std::array<int8_t, kSectorsPerTrack> none;
   none.fill(-1);
   slots_.assign(size_t(g.tracks()), none);
+  recorded_.assign(size_t(g.tracks()), false);
   constexpr size_t kPiece = 1024; // records read at a time
   std::vector<uint8_t> piece(kPiece * kTrackRecordSize);
   // A disk formatted in one go has the same IDs on every track: a record
@@ -153,6 +162,7 @@ std::string DiskImage::load(Access access) {
     for (size_t i = 0; i < n; ++i) {
       const uint8_t* rec = piece.data() + i * kTrackRecordSize;
       const size_t at = first + i;
+      recorded_[at] = encodes_as_decoded(rec);
       if (rec[0] == 0) continue; // unformatted, as the track is already
       if (rec[0] == 1 && last != SIZE_MAX && std::memcmp(rec + 4, last_ids, sizeof last_ids) == 0) {
         tracks_[at] = tracks_[last];
@@ -236,11 +246,19 @@ int DiskImage::format_track(int cyl, int head, const TrackFormat& t) {
                 ? 0
                 : write_all(io_, fd_, fill.data(), fill.size(), off_t(b * kSectorSize));
   if (b / kSectorsPerTrack == cache_track_) cache_track_ = -1;
-  uint8_t rec[kTrackRecordSize];
-  encode_track(t, rec);
-  if (!err) err = write_all(io_, trk_fd_, rec, sizeof rec, off_t(track_record_offset(spec_.geometry, cyl, head)));
+  // The record is written unless the track file holds it already, byte
+  // for byte (a disk formatted again the same way): then the file agrees
+  // with the new format whenever the process dies.
+  const size_t at = size_t(cyl) * spec_.geometry.heads + head;
+  if (!err && !(recorded_[at] && tracks_[at] == t)) {
+    uint8_t rec[kTrackRecordSize];
+    encode_track(t, rec);
+    recorded_[at] = false; // a failed write may have landed in part
+    err = write_all(io_, trk_fd_, rec, sizeof rec, off_t(track_record_offset(spec_.geometry, cyl, head)));
+    recorded_[at] = err == 0;
+  }
   if (err) return err;
-  set_track(size_t(cyl) * spec_.geometry.heads + head, t);
+  set_track(at, t);
   if (ack_) ack_->done('F', path_, b, kSectorsPerTrack, hash);
   return 0;
 }

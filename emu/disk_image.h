@@ -132,6 +132,9 @@ class DiskImage {
   bool counts_changed_ = false;
   std::vector<TrackFormat> tracks_;
   std::vector<std::array<int8_t, kSectorsPerTrack>> slots_; // by track, each sector's slot_of
+  // By track: the track file holds encode_track(tracks_[t]), so a format
+  // that changes nothing need not write it.
+  std::vector<bool> recorded_;
   void set_track(size_t t, const TrackFormat& f);
   AckLog* ack_ = nullptr;
   // The data bytes through a shared mapping; what it cannot reach goes
