@@ -473,6 +473,82 @@ TEST(HostFiles, AFormatWritesOneTrackWhateverTheDiskSize) {
   }
 }
 
+// A format writes the track's record unless the track file holds that
+// record byte for byte already; whenever the process dies after the data,
+// the file's record is the new format's.
+TEST(HostFiles, AFormatAgainTheSameWayLeavesTheRecordAsItIs) {
+  // Counts the track file's writes; `fail` more of them write half and fail.
+  struct TrackIo final : PassIo {
+    ssize_t pwrite(int fd, const void* b, size_t n, off_t o) override {
+      if (fd != trk) return PassIo::pwrite(fd, b, n, o);
+      ++writes;
+      if (fail > 0) return --fail, PassIo::pwrite(fd, b, n / 2, o), errno = EIO, -1;
+      return PassIo::pwrite(fd, b, n, o);
+    }
+    int open(const char* p, int f, mode_t m) override {
+      const int fd = PassIo::open(p, f, m);
+      if (std::string(p).ends_with(".trk")) trk = fd;
+      return fd;
+    }
+    int trk = -1, writes = 0, fail = 0;
+  };
+  const TrackFormat a{true, 1, interleaved(7)}, b{true, 1, interleaved(3)};
+  struct Row {
+    const char* name;
+    bool reopen;       // the image is opened again before the format
+    int stray;         // a byte of the record that decodes the same, set to 7 (0: none)
+    bool failed;       // a format to b failed in the record's write before
+    TrackFormat again; // the format made
+    int writes;        // of the track file
+  };
+  const Row rows[] = {
+      {"the same format", false, 0, false, a, 0},
+      {"another interleave", false, 0, false, b, 1},
+      {"the same format after a reopen", true, 0, false, a, 0},
+      {"a record with a stray byte where zeros belong", true, kTrackRecordSize - 1, false, a, 1},
+      {"after a record write that failed half-way", false, 0, true, a, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    const std::string path = dir / "d.img";
+    make_image(path, 3, 2);
+    TrackIo io;
+    std::string error;
+    auto img = DiskImage::open(path, DiskImage::Access::read_write, io, &error);
+    ASSERT_TRUE(img) << error;
+    // Two tracks alike: the second is read back by the shortcut for
+    // records like the one before.
+    ASSERT_EQ(img->format_track(1, 0, a), 0);
+    ASSERT_EQ(img->format_track(1, 1, a), 0);
+    ASSERT_EQ(io.writes, 2);
+    const off_t rec = off_t(track_record_offset({3, 2}, 1, 1));
+    if (r.stray) {
+      img.reset();
+      std::fstream f(track_path(path), std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(rec + r.stray);
+      f.put(7);
+    }
+    if (r.failed) {
+      io.fail = 1;
+      ASSERT_NE(img->format_track(1, 1, b), 0);
+    }
+    if (r.reopen) {
+      img.reset();
+      img = DiskImage::open(path, DiskImage::Access::read_write, io, &error);
+    }
+    ASSERT_TRUE(img) << error;
+    io.writes = 0;
+    ASSERT_EQ(img->format_track(1, 1, r.again), 0);
+    EXPECT_EQ(io.writes, r.writes);
+    EXPECT_EQ(img->track(1, 1), r.again);
+    uint8_t want[kTrackRecordSize];
+    encode_track(r.again, want);
+    EXPECT_EQ(slurp(track_path(path)).substr(size_t(rec), kTrackRecordSize),
+              std::string(reinterpret_cast<const char*>(want), kTrackRecordSize));
+  }
+}
+
 TEST(HostFiles, AFailedReadIsUncorrectable) {
   TempDir dir;
   std::string path = dir / "d.img";
