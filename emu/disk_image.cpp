@@ -253,9 +253,8 @@ int DiskImage::format_track(int cyl, int head, const TrackFormat& t) {
   if (!err && !(recorded_[at] && tracks_[at] == t)) {
     uint8_t rec[kTrackRecordSize];
     encode_track(t, rec);
-    recorded_[at] = false; // a failed write may have landed in part
     err = write_all(io_, trk_fd_, rec, sizeof rec, off_t(track_record_offset(spec_.geometry, cyl, head)));
-    recorded_[at] = err == 0;
+    recorded_[at] = err == 0; // a failed write may have landed in part
   }
   if (err) return err;
   set_track(at, t);
