@@ -17,8 +17,9 @@ namespace rz {
 class EmuBus final : public PortBus {
  public:
   // The drives stay owned by the caller.
-  EmuBus(Drive* unit0, Drive* unit1, uint16_t base) : chip_(unit0, unit1, win_), base_(base) {
+  EmuBus(Drive* unit0, Drive* unit1, uint16_t base) : chip_(unit0, unit1, win_, latch_), base_(base) {
     win_port_ = base; // the data register streams through the bus window
+    latch_.base = base; // and the task file and status sit in the latch
   }
 
   // The port of the chip's offset 0.
@@ -35,6 +36,12 @@ class EmuBus final : public PortBus {
   void port_out(uint16_t port, uint8_t value) override {
     const uint16_t off = uint16_t(port - base_);
     if (off < 8) chip_.write(off, value);
+  }
+  size_t port_ins(uint16_t port, uint8_t* buf, size_t n) override {
+    if (port == base_)
+      if (size_t k = chip_.read_string(buf, n)) return k;
+    *buf = in(port);
+    return 1;
   }
   void window_filled() override { chip_.transfer_filled(); }
 
