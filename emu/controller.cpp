@@ -39,8 +39,8 @@ inline void Controller::finish(uint8_t err, uint8_t extra, int64_t ns) {
       return;
     }
   }
-  busy_ = real_timing_ ? int(std::max<int64_t>(1, (ns + kReadNs - 1) / kReadNs)) : busy_reads_;
-  if (busy_ == 0) open_pending();
+  l_.hold = uint32_t(real_timing_ ? std::max<int64_t>(1, (ns + kReadNs - 1) / kReadNs) : busy_reads_);
+  open_pending();
 }
 
 int64_t Controller::seek_to(Drive& d, int c, int rate) {
@@ -51,7 +51,7 @@ int64_t Controller::seek_to(Drive& d, int c, int rate) {
 
 void Controller::start(uint8_t cmd) {
   // A command written while busy is ignored, as on the real chips.
-  if (hung_ || busy_ > 0) return;
+  if (busy()) return;
   // A new command ends any transfer and clears the last one's result.
   cmd_ = cmd;
   reg(kErr) = 0;

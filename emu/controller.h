@@ -139,21 +139,23 @@ class Controller {
   uint8_t& reg(unsigned off) { return l_.val[off]; }
   uint8_t reg(unsigned off) const { return l_.val[off]; }
   // Tells the latch the status and what it may answer, after anything
-  // that changes them. While busy every read is the chip's (each counts
-  // down the delay); while the read window is open the status is too (the
-  // window empties without the chip, and DRQ falls with it). The error
-  // register reads what the last command left; precompensation and
-  // commands are written to the chip, and so is size/drive/head when the
-  // unit changes or the last command's write fault waits to be dropped.
+  // that changes them. While busy the latch's hold gives every read as
+  // busy and counts the delay down; a hung chip's reads are its own. Once
+  // busy falls the status shows what the command left, and its transfer,
+  // open already; while the read window is open the status read is the
+  // chip's (the window empties without the chip, and DRQ falls with it).
+  // The error register reads what the last command left; precompensation
+  // and commands are written to the chip, and so is size/drive/head when
+  // the unit changes or the last command's write fault waits to be
+  // dropped.
   void relatch() {
     l_.writes = flags_ & kStWf ? 0x3C : 0x7C;
-    if (hung_ || busy_ > 0) {
-      l_.reads = 0; // the status is made afresh when busy falls
-      return;
-    }
     l_.val[kCsr] = status();
-    l_.reads = w_.rd < w_.rd_end ? 0x7E : 0xFE;
+    const uint8_t reads = hung_ ? 0 : w_.rd < w_.rd_end ? 0x7E : 0xFE;
+    if (l_.hold) l_.after = reads, l_.reads = 0;
+    else l_.reads = reads;
   }
+  bool busy() const { return hung_ || l_.hold > 0; }
   // Takes the selected drive's own status bits, which every status read
   // shows, afresh: when the other drive is selected, and when the machine
   // tells of a changed cartridge.
@@ -180,7 +182,8 @@ class Controller {
   void host_failure(DiskImage& disk, const char* what, int err) { host_failure(io_error(disk.path(), what, err)); }
   void host_failure(std::string line);
   void open_read() { w_.rd = buf_, w_.rd_end = buf_ + kSectorSize; }
-  // Busy has fallen: a read's sector goes to the host now.
+  // A read's sector goes to the host once busy falls (the latch holds
+  // every read until then).
   void open_pending() {
     if (!read_pending_) return;
     read_pending_ = false;
@@ -211,7 +214,7 @@ class Controller {
   PortBus::Window& w_;
   PortBus::Latch& l_; // the registers 1 to 6 and the status
   uint8_t buf_[kSectorSize] = {};
-  bool read_pending_ = false;    // the buffer opens to the host when busy falls
+  bool read_pending_ = false;    // the command is a read: its buffer opens at its end
   // A read's sector goes to the host straight from the image's mapping,
   // not through buf_, when its copy needs no other look and the sector
   // has no defect: view_ is its bytes there, view_left_ the bytes the
@@ -230,7 +233,6 @@ class Controller {
   uint8_t drive_bits_ = 0; // RDY, SC and WF of the selected drive
   bool hangs_ = false;     // the selected drive hangs after each command
   uint8_t rate_ = 0;  // step rate code of the last restore or seek
-  int busy_ = 0;      // register reads until busy falls
   bool hung_ = false; // busy never falls again
   int busy_reads_ = kDefaultBusyReads; // register reads a command stays busy
   friend struct test::ChipAccess;
@@ -241,16 +243,11 @@ class Controller {
   std::string host_fault_; // of the command running or last run
 };
 
-// The register accesses the latch leaves to the chip, inline: the bus
-// makes one for each poll of a wait while busy.
+// The register accesses the latch leaves to the chip.
 inline uint8_t Controller::read(unsigned off) {
-  // While busy, every register reads as status; each read counts down
-  // the modelled delay.
-  if (hung_ || busy_ > 0) {
-    if (hung_) return kStBusy;
-    if (--busy_ == 0) open_pending(), relatch();
-    return kStBusy;
-  }
+  // While busy, every register reads as status (the latch counts down the
+  // modelled delay).
+  if (busy()) return kStBusy;
   if (off == kCsr) {
     relatch();
     return reg(kCsr);

@@ -401,6 +401,26 @@ TEST(Transfer, AStringReadGivesTheSectorAsByteReadsDo) {
   }
 }
 
+// A string read of the data register while busy reads as status, a
+// byte at a time counting the delay down, as single reads do; the sector
+// follows once busy has fallen.
+TEST(Transfer, AStringReadWhileBusyReadsAsStatus) {
+  TempDir dir;
+  std::string path = formatted_disk(dir, kNone, DriveFault::none);
+  ChipRig rig({path});
+  rig.read(1, 1, 4);
+  rig.set_busy_reads(3);
+  rig.load(1, 1, 5);
+  rig.out(7, 0x20);
+  std::vector<uint8_t> data(kSectorSize + 4);
+  rig.bus().ins(ChipRig::kBase, data.data(), data.size());
+  EXPECT_EQ(data[0], Controller::kStBusy);
+  EXPECT_EQ(data[2], Controller::kStBusy);
+  EXPECT_EQ(std::vector<uint8_t>(data.begin() + 3, data.end() - 1), pattern(5));
+  EXPECT_EQ(data.back(), 0); // past the sector: no transfer open
+  EXPECT_EQ(rig.in(7), OK);
+}
+
 // Another process cuts the image short after a read's command and before
 // the program takes the sector: the transfer still ends (the copy's fault
 // is caught), with uncorrectable data and the host's cause; the sectors

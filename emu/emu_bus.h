@@ -20,6 +20,7 @@ class EmuBus final : public PortBus {
   EmuBus(Drive* unit0, Drive* unit1, uint16_t base) : chip_(unit0, unit1, win_, latch_), base_(base) {
     win_port_ = base; // the data register streams through the bus window
     latch_.base = base; // and the task file and status sit in the latch
+    latch_.held = Controller::kStBusy;
   }
 
   // The port of the chip's offset 0.
@@ -38,7 +39,7 @@ class EmuBus final : public PortBus {
     if (off < 8) chip_.write(off, value);
   }
   size_t port_ins(uint16_t port, uint8_t* buf, size_t n) override {
-    if (port == base_)
+    if (port == base_ && !latch_.hold)
       if (size_t k = chip_.read_string(buf, n)) return k;
     *buf = in(port);
     return 1;

@@ -44,11 +44,17 @@ class PortBus {
   // and the write changes no bit of watch[k]. The implementation keeps
   // the masks and the bytes right; both masks empty: nothing is latched.
   // The latch comes before the window: it never takes the window's port.
+  // A hold (a chip busy for so many reads): while hold is above 0, every
+  // read of the eight ports that the reads mask does not take gives held
+  // and counts one down, the window's too; the one that ends it puts the
+  // mask `after` in place.
   struct Latch {
     uint16_t base = 0;
     uint8_t reads = 0, writes = 0;
     uint8_t val[8] = {};
     uint8_t watch[8] = {};
+    uint32_t hold = 0;
+    uint8_t held = 0, after = 0;
   };
 
   virtual ~PortBus() = default;
@@ -64,7 +70,10 @@ class PortBus {
   // A byte read from the port (inb).
   uint8_t in(uint16_t port) {
     const uint16_t off = uint16_t(port - latch_.base);
-    if (off < 8 && (latch_.reads >> off & 1)) return latch_.val[off];
+    if (off < 8) {
+      if (latch_.reads >> off & 1) return latch_.val[off];
+      if (latch_.hold) return held();
+    }
     if (port == win_port_ && win_.rd != win_.rd_end) return *win_.rd++;
     return port_in(port);
   }
@@ -85,7 +94,7 @@ class PortBus {
   // n bytes read from the port into buf (rep insb).
   void ins(uint16_t port, uint8_t* buf, size_t n) {
     while (n) {
-      if (port == win_port_ && win_.rd != win_.rd_end) {
+      if (port == win_port_ && win_.rd != win_.rd_end && !latch_.hold) {
         const size_t k = std::min(n, size_t(win_.rd_end - win_.rd));
         std::memcpy(buf, win_.rd, k);
         win_.rd += k, buf += k, n -= k;
@@ -120,6 +129,11 @@ class PortBus {
   }
   // The last byte of a write window has arrived.
   virtual void window_filled() {}
+  // A read under the latch's hold.
+  uint8_t held() {
+    if (--latch_.hold == 0) latch_.reads = latch_.after;
+    return latch_.held;
+  }
 
   Window win_;
   Latch latch_;

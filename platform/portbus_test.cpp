@@ -141,6 +141,26 @@ TEST(PortBus, TheLatchAnswersWhatItsMasksNameAndNothingElse) {
   EXPECT_EQ(bus.log, "out 774=179;in 774;out 775=32;in 767;in 776;");
 }
 
+// A hold: every read of the eight ports gives the held byte, the
+// window's port too, until the count runs out; then the mask `after`
+// answers, and the window goes on where it was.
+TEST(PortBus, AHoldGivesEveryReadItsByteThenTheLatchAnswers) {
+  WindowBus bus(0x300);
+  PortBus::Latch& l = bus.latch();
+  l.base = 0x300;
+  l.val[7] = 0x58;
+  l.hold = 3, l.held = 0x80, l.after = 0x80;
+  bus.open_read(4);
+  EXPECT_EQ(bus.in(0x307), 0x80);
+  EXPECT_EQ(bus.in(0x300), 0x80);
+  uint8_t b[2] = {};
+  bus.ins(0x300, b, 2); // the last held read, then the window's first byte
+  EXPECT_EQ(std::vector<uint8_t>(b, b + 2), (std::vector<uint8_t>{0x80, 10}));
+  EXPECT_EQ(bus.in(0x307), 0x58);
+  EXPECT_EQ(bus.in(0x308), 0xEE); // outside the eight
+  EXPECT_EQ(bus.log, "in 776;");
+}
+
 // Past the window a string read goes to the implementation, which may
 // hand it over in pieces.
 TEST(PortBus, AStringReadPastTheWindowTakesTheImplementationsPieces) {
