@@ -155,21 +155,6 @@ void Controller::do_read(Drive& d) {
   finish(err, has(def, DefectKind::correctable) ? kStCorr : 0);
 }
 
-size_t Controller::read_string(uint8_t* buf, size_t n) {
-  if (view_left_ == 0) return 0;
-  const size_t k = std::min(n, size_t(view_left_));
-  const int pos = kSectorSize - view_left_;
-  if (!view_disk_->read_view(view_ + pos, buf, k)) view_failed(buf, pos, k);
-  view_left_ -= int(k);
-  if (view_left_ > 0) return k;
-  view_ = nullptr;
-  // DRQ falls with the last byte (the latch has no read window to wait
-  // for); a failed copy may have brought an error.
-  if (flags_ & kStErr) relatch();
-  else l_.val[kCsr] &= uint8_t(~kStDrq);
-  return k;
-}
-
 void Controller::view_to_buffer() {
   const int pos = kSectorSize - view_left_;
   if (!view_disk_->read_view(view_ + pos, buf_ + pos, size_t(view_left_))) view_failed(buf_ + pos, pos, size_t(view_left_));

@@ -26,6 +26,7 @@
 // the commands pass, as it always has, so the model only counts time.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -258,6 +259,26 @@ inline uint8_t Controller::read(unsigned off) {
     return *w_.rd++;
   }
   return 0; // data: no transfer open
+}
+
+// A sector's bytes straight from the image, inline: the bus hands every
+// sector the program reads over here.
+inline size_t Controller::read_string(uint8_t* buf, size_t n) {
+  if (view_left_ == 0) return 0;
+  const size_t k = std::min(n, size_t(view_left_));
+  const int pos = kSectorSize - view_left_;
+  if (!view_disk_->read_view(view_ + pos, buf, k)) [[unlikely]]
+    view_failed(buf, pos, k);
+  view_left_ -= int(k);
+  if (view_left_ > 0) return k;
+  view_ = nullptr;
+  // DRQ falls with the last byte (the latch has no read window to wait
+  // for); a failed copy may have brought an error.
+  if (flags_ & kStErr) [[unlikely]]
+    relatch();
+  else
+    l_.val[kCsr] &= uint8_t(~kStDrq);
+  return k;
 }
 
 // Registers 1 to 6 hold what was written; a command at 7.
