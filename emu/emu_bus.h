@@ -1,8 +1,11 @@
 // The port bus of the emulated machine, with the controller chip on it:
 // the chip's eight registers at a base address; every other port floats
 // (reads 0xFF, writes lost), as on a bus where nothing answers there.
-// Every sector byte is one call here, so the chip sits inside the bus
-// (no pointer to follow) and the data register takes a few instructions.
+// The chip sits inside the bus (no pointer to follow): its task file,
+// status and busy count in the bus's latch, its sector buffer behind the
+// bus window, and a sector straight from the image handed over by the
+// string read of the data register, so that a sector's read calls the
+// chip only for the command and the transfer.
 #pragma once
 
 #include <cstdint>
