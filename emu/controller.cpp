@@ -1,6 +1,7 @@
 #include "emu/controller.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -18,10 +19,11 @@ void Controller::select() {
       default: drive_bits_ = kStReady | kStSc; break;
     }
   }
+  relatch();
 }
 
 inline void Controller::finish(uint8_t err, uint8_t extra, int64_t ns) {
-  err_ = err;
+  reg(kErr) = err;
   flags_ = uint8_t(extra | (err ? kStErr : 0));
   ns += seek_ns_;
   seek_ns_ = 0;
@@ -37,8 +39,8 @@ inline void Controller::finish(uint8_t err, uint8_t extra, int64_t ns) {
       return;
     }
   }
-  busy_ = real_timing_ ? int(std::max<int64_t>(1, (ns + kReadNs - 1) / kReadNs)) : busy_reads_;
-  if (busy_ == 0) open_pending();
+  l_.hold = uint32_t(real_timing_ ? std::max<int64_t>(1, (ns + kReadNs - 1) / kReadNs) : busy_reads_);
+  open_pending();
 }
 
 int64_t Controller::seek_to(Drive& d, int c, int rate) {
@@ -47,12 +49,12 @@ int64_t Controller::seek_to(Drive& d, int c, int rate) {
   return ns;
 }
 
-void Controller::command(uint8_t cmd) {
+void Controller::start(uint8_t cmd) {
   // A command written while busy is ignored, as on the real chips.
-  if (hung_ || busy_ > 0) return;
+  if (busy()) return;
   // A new command ends any transfer and clears the last one's result.
   cmd_ = cmd;
-  err_ = 0;
+  reg(kErr) = 0;
   flags_ = 0;
   seek_ns_ = 0;
   close_transfer();
@@ -113,7 +115,7 @@ inline uint8_t Controller::find_id(Drive& d, int c, int h, int s, DefectKind* de
   const uint8_t e = uint8_t((has(*def, DefectKind::abort) ? kErAbort : 0) | (has(*def, DefectKind::no_id) ? kErIdNf : 0));
   if (e) return e;
   seek_ns_ += to_slot(d, k) + kSlotNs;
-  d.slot = (k + 1) % kSectorsPerTrack; // the heads are just past the sector
+  d.slot = k + 1 == kSectorsPerTrack ? 0 : k + 1; // the heads are just past the sector
   if (t.ids[k].flag & kIdBad) return kErBadBlock;
   return 0;
 }
@@ -127,7 +129,7 @@ bool Controller::intermittent_fails(DiskImage& disk, int c, int h, int s) {
 }
 
 void Controller::do_read(Drive& d) {
-  const int c = cylinder(), h = head(), s = sec_;
+  const int c = cylinder(), h = head(), s = reg(kSec);
   seek_ns_ = seek_to(d, c, rate_); // read, write and format seek to the cylinder register
   read_pending_ = true; // the host takes the buffer whatever the outcome
   DefectKind def = DefectKind::none;
@@ -138,6 +140,12 @@ void Controller::do_read(Drive& d) {
   };
   if (uint8_t e = find_id(d, c, h, s, &def)) return finish(e == kErBadBlock ? e : uint8_t(e | data_bits()));
   DiskImage& disk = *d.disk();
+  if (def == DefectKind::none) {
+    if (const uint8_t* v = disk.sector_view(c, h, s)) {
+      view_ = v, view_disk_ = &disk, view_c_ = c, view_h_ = h, view_s_ = s;
+      return finish(0);
+    }
+  }
   if (int e = disk.read_sector(c, h, s, buf_)) {
     host_failure(disk, "cannot read", e);
     return finish(kErUncorr);
@@ -147,8 +155,29 @@ void Controller::do_read(Drive& d) {
   finish(err, has(def, DefectKind::correctable) ? kStCorr : 0);
 }
 
+void Controller::view_to_buffer() {
+  const int pos = kSectorSize - view_left_;
+  if (!view_disk_->read_view(view_ + pos, buf_ + pos, size_t(view_left_))) view_failed(buf_ + pos, pos, size_t(view_left_));
+  view_ = nullptr, view_left_ = 0;
+  w_.rd = buf_ + pos, w_.rd_end = buf_ + kSectorSize;
+  relatch();
+}
+
+void Controller::view_failed(uint8_t* buf, int pos, size_t n) {
+  uint8_t whole[kSectorSize];
+  if (int e = view_disk_->read_sector(view_c_, view_h_, view_s_, whole)) {
+    // As a read whose sector could not be had at the command: the host
+    // sees it in the status after the transfer.
+    host_failure(*view_disk_, "cannot read", e);
+    reg(kErr) = kErUncorr;
+    flags_ = kStErr;
+    return;
+  }
+  std::memcpy(buf, whole + pos, n);
+}
+
 void Controller::do_write(Drive& d) {
-  const int c = cylinder(), h = head(), s = sec_;
+  const int c = cylinder(), h = head(), s = reg(kSec);
   seek_ns_ = seek_to(d, c, rate_);
   if (d.write_faulted()) return finish(0, kStWf);
   DefectKind def = DefectKind::none;
@@ -200,10 +229,10 @@ void Controller::do_scanid(Drive& d) {
   const DefectKind def = disk.defect(c, h, id.sec);
   const uint8_t e = uint8_t((has(def, DefectKind::abort) ? kErAbort : 0) | (has(def, DefectKind::no_id) ? kErIdNf : 0));
   if (e) return finish(e, 0, ns);
-  cl_ = uint8_t(t.id_cyl);
-  ch_ = uint8_t(t.id_cyl >> 8);
-  sdh_ = uint8_t((sdh_ & 0xF0) | h);
-  sec_ = id.sec;
+  reg(kCl) = uint8_t(t.id_cyl);
+  reg(kCh) = uint8_t(t.id_cyl >> 8);
+  reg(kSdh) = uint8_t((reg(kSdh) & 0xF0) | h);
+  reg(kSec) = id.sec;
   finish((id.flag & kIdBad) ? kErBadBlock : 0, 0, ns);
 }
 
@@ -215,7 +244,7 @@ void Controller::do_format(Drive& d) {
   if (!disk.contains(c, h)) return finish(kErIdNf);
   // The image keeps 17 data fields a track in sector order, so the IDs
   // must name each sector 0..16 once.
-  if (sc_ != kSectorsPerTrack) return finish(kErAbort);
+  if (reg(kSc) != kSectorsPerTrack) return finish(kErAbort);
   TrackFormat t;
   t.formatted = true;
   t.id_cyl = uint16_t(c);

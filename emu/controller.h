@@ -26,6 +26,7 @@
 // the commands pass, as it always has, so the model only counts time.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -90,18 +91,32 @@ class Controller {
   // The two drives (unit 0 and 1) stay owned by the caller; a null one
   // is a drive that is never ready. The sector buffer's transfer lives in
   // `win`, the window of the bus the chip sits on, which moves the data
-  // register's bytes itself while a transfer is open.
-  Controller(Drive* unit0, Drive* unit1, PortBus::Window& win) : drives_{unit0, unit1}, w_(win) { select(); }
+  // register's bytes itself while a transfer is open. The task file's
+  // registers and the status live in `latch`, the bus's latch over the
+  // chip's offsets, which answers their plain accesses itself while the
+  // chip lets it.
+  Controller(Drive* unit0, Drive* unit1, PortBus::Window& win, PortBus::Latch& latch)
+      : drives_{unit0, unit1}, w_(win), l_(latch) {
+    l_.watch[kSdh] = 0x10; // the unit bit: another drive's status
+    select();
+  }
   Controller(const Controller&) = delete; // the transfer points into itself
   Controller& operator=(const Controller&) = delete;
 
-  // Every access the bus window does not take: the data register only
-  // when no transfer is open.
+  // Every access the bus window and latch do not take: the data
+  // register only when no transfer is open.
   inline uint8_t read(unsigned off);
   // A byte to a register; offset 7 starts a command.
   inline void write(unsigned off, uint8_t v);
   // The last byte of a write transfer has arrived through the bus window.
-  void transfer_filled() { execute(); }
+  void transfer_filled() {
+    execute();
+    relatch();
+  }
+  // Up to n bytes of a read's sector straight from the image into buf,
+  // as n reads of the data register would give them; 0 when the sector
+  // is not coming that way.
+  size_t read_string(uint8_t* buf, size_t n);
   // A drive's cartridge was changed.
   void drive_changed() { select(); }
 
@@ -118,19 +133,47 @@ class Controller {
 
  private:
   uint8_t status() {
-    const bool drq = w_.rd < w_.rd_end || w_.wr < w_.wr_end;
+    const bool drq = w_.rd < w_.rd_end || w_.wr < w_.wr_end || view_left_ > 0;
     return uint8_t(flags_ | drive_bits_ | (drq ? kStDrq : 0));
   }
+  // The register at an offset, in the bus's latch.
+  uint8_t& reg(unsigned off) { return l_.val[off]; }
+  uint8_t reg(unsigned off) const { return l_.val[off]; }
+  // Tells the latch the status and what it may answer, after anything
+  // that changes them. While busy the latch's hold gives every read as
+  // busy and counts the delay down; a hung chip's reads are its own. Once
+  // busy falls the status shows what the command left, and its transfer,
+  // open already; while the read window is open the status read is the
+  // chip's (the window empties without the chip, and DRQ falls with it).
+  // The error register reads what the last command left; precompensation
+  // and commands are written to the chip, and so is size/drive/head when
+  // the unit changes or the last command's write fault waits to be
+  // dropped.
+  void relatch() {
+    l_.writes = flags_ & kStWf ? 0x3C : 0x7C;
+    l_.val[kCsr] = status();
+    const uint8_t reads = hung_ ? 0 : w_.rd < w_.rd_end ? 0x7E : 0xFE;
+    if (l_.hold) l_.after = reads, l_.reads = 0;
+    else l_.reads = reads;
+  }
+  bool busy() const { return hung_ || l_.hold > 0; }
   // Takes the selected drive's own status bits, which every status read
   // shows, afresh: when the other drive is selected, and when the machine
   // tells of a changed cartridge.
   void select();
-  void command(uint8_t cmd);
+  void command(uint8_t cmd) {
+    start(cmd);
+    relatch();
+  }
+  void start(uint8_t cmd);
   void execute(); // runs the command whose data has arrived
   // Ends the command after `ns` of drive time.
   void finish(uint8_t err, uint8_t extra = 0, int64_t ns = 0);
   int64_t seek_to(Drive& d, int c, int rate); // moves the heads; the time it takes
-  int64_t to_slot(const Drive& d, int k) const { return (k - d.slot + kSectorsPerTrack) % kSectorsPerTrack * kSlotNs; }
+  int64_t to_slot(const Drive& d, int k) const {
+    const int n = k - d.slot; // both 0..16
+    return (n < 0 ? n + kSectorsPerTrack : n) * kSlotNs;
+  }
   uint8_t find_id(Drive& d, int c, int h, int s, DefectKind* def);
   bool intermittent_fails(DiskImage& disk, int c, int h, int s);
   void do_read(Drive& d);
@@ -140,33 +183,57 @@ class Controller {
   void host_failure(DiskImage& disk, const char* what, int err) { host_failure(io_error(disk.path(), what, err)); }
   void host_failure(std::string line);
   void open_read() { w_.rd = buf_, w_.rd_end = buf_ + kSectorSize; }
-  // Busy has fallen: a read's sector goes to the host now.
+  // A read's sector goes to the host once busy falls (the latch holds
+  // every read until then).
   void open_pending() {
-    if (read_pending_) read_pending_ = false, open_read();
+    if (!read_pending_) return;
+    read_pending_ = false;
+    if (view_) view_left_ = kSectorSize;
+    else open_read();
   }
+  // The rest of the view into buf_, the read window on it: the host
+  // takes the sector a byte at a time.
+  void view_to_buffer();
+  // The copy of n bytes of the view at pos faulted: they come by the file
+  // calls, or the read ends uncorrectable.
+  void view_failed(uint8_t* buf, int pos, size_t n);
   void open_write() { w_.wr = buf_, w_.wr_end = buf_ + kSectorSize; }
-  void close_transfer() { w_ = PortBus::Window{}; }
+  void close_transfer() {
+    w_ = PortBus::Window{};
+    view_ = nullptr, view_left_ = 0;
+  }
   Drive& selected() {
-    Drive* d = drives_[(sdh_ >> 4) & 1];
+    Drive* d = drives_[(reg(kSdh) >> 4) & 1];
     return d ? *d : none_;
   }
-  int cylinder() const { return cl_ | ch_ << 8; }
-  int head() const { return sdh_ & 0x0F; }
+  int cylinder() const { return reg(kCl) | reg(kCh) << 8; }
+  int head() const { return reg(kSdh) & 0x0F; }
 
   Drive* drives_[2];
   Drive none_; // stands in for a missing drive
   // The open transfer into or out of buf_.
   PortBus::Window& w_;
+  PortBus::Latch& l_; // the registers 1 to 6 and the status
   uint8_t buf_[kSectorSize] = {};
-  bool read_pending_ = false;    // the buffer opens to the host when busy falls
+  bool read_pending_ = false;    // the command is a read: its buffer opens at its end
+  // A read's sector goes to the host straight from the image's mapping,
+  // not through buf_, when its copy needs no other look and the sector
+  // has no defect: view_ is its bytes there, view_left_ the bytes the
+  // host has still to take once busy falls. The copy happens as the host
+  // reads, under the image's guard; nothing writes the sector before (a
+  // new command ends the transfer, and the image is locked to this
+  // process).
+  const uint8_t* view_ = nullptr;
+  int view_left_ = 0;
+  DiskImage* view_disk_ = nullptr;
+  int view_c_ = 0, view_h_ = 0, view_s_ = 0;
 
-  uint8_t err_ = 0, wpc_ = 0, sc_ = 0, sec_ = 0, cl_ = 0, ch_ = 0, sdh_ = 0;
+  uint8_t wpc_ = 0;
   uint8_t cmd_ = 0;
   uint8_t flags_ = 0; // WF, CORR and ERR of the last command
   uint8_t drive_bits_ = 0; // RDY, SC and WF of the selected drive
   bool hangs_ = false;     // the selected drive hangs after each command
   uint8_t rate_ = 0;  // step rate code of the last restore or seek
-  int busy_ = 0;      // register reads until busy falls
   bool hung_ = false; // busy never falls again
   int busy_reads_ = kDefaultBusyReads; // register reads a command stays busy
   friend struct test::ChipAccess;
@@ -177,27 +244,41 @@ class Controller {
   std::string host_fault_; // of the command running or last run
 };
 
-// The register accesses, inline: the bus makes one for each poll of a
-// wait and each task-file load. The usual cases come first (status and
-// the task file's registers while not busy), without a jump table.
+// The register accesses the latch leaves to the chip.
 inline uint8_t Controller::read(unsigned off) {
-  // While busy, every register reads as status; each read counts down
-  // the modelled delay.
-  if (hung_ || busy_ > 0) [[unlikely]] {
-    if (hung_) return kStBusy;
-    if (--busy_ == 0) open_pending();
-    return kStBusy;
+  // While busy, every register reads as status (the latch counts down the
+  // modelled delay).
+  if (busy()) return kStBusy;
+  if (off == kCsr) {
+    relatch();
+    return reg(kCsr);
   }
-  if (off == kCsr) return status();
-  switch (off) {
-    case kErr: return err_;
-    case kSc: return sc_;
-    case kSec: return sec_;
-    case kCl: return cl_;
-    case kCh: return ch_;
-    case kSdh: return sdh_;
-    default: return 0; // data: no transfer open
+  if (off != kDat) return reg(off);
+  if (view_left_ > 0) {
+    view_to_buffer();
+    return *w_.rd++;
   }
+  return 0; // data: no transfer open
+}
+
+// A sector's bytes straight from the image, inline: the bus hands every
+// sector the program reads over here.
+inline size_t Controller::read_string(uint8_t* buf, size_t n) {
+  if (view_left_ == 0) return 0;
+  const size_t k = std::min(n, size_t(view_left_));
+  const int pos = kSectorSize - view_left_;
+  if (!view_disk_->read_view(view_ + pos, buf, k)) [[unlikely]]
+    view_failed(buf, pos, k);
+  view_left_ -= int(k);
+  if (view_left_ > 0) return k;
+  view_ = nullptr;
+  // DRQ falls with the last byte (the latch has no read window to wait
+  // for); a failed copy may have brought an error.
+  if (flags_ & kStErr) [[unlikely]]
+    relatch();
+  else
+    l_.val[kCsr] &= uint8_t(~kStDrq);
+  return k;
 }
 
 // Registers 1 to 6 hold what was written; a command at 7.
@@ -205,24 +286,18 @@ inline void Controller::write(unsigned off, uint8_t v) {
   if (off == kCsr) return command(v);
   if (off == kSdh) {
     // The other unit's bit selects the other drive.
-    const bool other = (sdh_ ^ v) & 0x10;
-    sdh_ = v;
-    if (other) [[unlikely]]
-      select();
+    const bool other = (reg(kSdh) ^ v) & 0x10;
+    reg(kSdh) = v;
     // Selecting a drive drops the write fault of the last command (a
     // drive's own fault stays), so one faulty sector does not refuse
     // every later task-file load.
     flags_ &= uint8_t(~kStWf);
+    if (other) select();
+    relatch();
     return;
   }
-  switch (off) {
-    case kErr: wpc_ = v; break; // write precompensation
-    case kSc: sc_ = v; break;
-    case kSec: sec_ = v; break;
-    case kCl: cl_ = v; break;
-    case kCh: ch_ = v; break;
-    default: break; // data: no transfer open, the byte is lost
-  }
+  if (off == kErr) wpc_ = v; // write precompensation
+  else if (off != kDat) reg(off) = v; // data: no transfer open, the byte is lost
 }
 
 } // namespace rz

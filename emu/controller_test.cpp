@@ -364,6 +364,84 @@ TEST(Registers, WriteFaultOfASectorClearsWhenTheDriveIsSelectedAgain) {
   EXPECT_EQ(rig.in(7), OK); // the next task-file load goes through
 }
 
+// A read's sector taken as the program takes it (one string read of the
+// data register) or partly a byte at a time: the same bytes, DRQ up until
+// the last one, whether the sector comes from the buffer (a defect's) or
+// straight from the image.
+TEST(Transfer, AStringReadGivesTheSectorAsByteReadsDo) {
+  struct Row {
+    const char* name;
+    Defect defect;
+    uint8_t status; // after the transfer
+    size_t by_byte;  // bytes read one at a time first
+  };
+  const Row rows[] = {
+      {"plain, one string", kNone, OK, 0},
+      {"plain, bytes then a string", kNone, OK, 100},
+      {"plain, a byte short of the end", kNone, OK, kSectorSize - 1},
+      {"corrected, one string", {1, 1, 5, K::correctable}, OK | CORR, 0},
+      {"corrected, bytes then a string", {1, 1, 5, K::correctable}, OK | CORR, 100},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    std::string path = formatted_disk(dir, row.defect, DriveFault::none);
+    ChipRig rig({path});
+    rig.read(1, 1, 4); // the image's piece in use, as in a walk
+    rig.load(1, 1, 5);
+    rig.out(7, 0x20);
+    EXPECT_EQ(rig.wait(), row.status | Controller::kStDrq);
+    std::vector<uint8_t> data(kSectorSize);
+    for (size_t i = 0; i < row.by_byte; ++i) data[i] = rig.in(0);
+    EXPECT_EQ(rig.in(7), row.status | Controller::kStDrq);
+    rig.bus().ins(ChipRig::kBase, data.data() + row.by_byte, kSectorSize - row.by_byte);
+    EXPECT_EQ(data, pattern(5));
+    EXPECT_EQ(rig.in(7), row.status);
+    EXPECT_EQ(rig.in(0), 0); // the transfer is over
+  }
+}
+
+// A string read of the data register while busy reads as status, a
+// byte at a time counting the delay down, as single reads do; the sector
+// follows once busy has fallen.
+TEST(Transfer, AStringReadWhileBusyReadsAsStatus) {
+  TempDir dir;
+  std::string path = formatted_disk(dir, kNone, DriveFault::none);
+  ChipRig rig({path});
+  rig.read(1, 1, 4);
+  rig.set_busy_reads(3);
+  rig.load(1, 1, 5);
+  rig.out(7, 0x20);
+  std::vector<uint8_t> data(kSectorSize + 4);
+  rig.bus().ins(ChipRig::kBase, data.data(), data.size());
+  EXPECT_EQ(data[0], Controller::kStBusy);
+  EXPECT_EQ(data[2], Controller::kStBusy);
+  EXPECT_EQ(std::vector<uint8_t>(data.begin() + 3, data.end() - 1), pattern(5));
+  EXPECT_EQ(data.back(), 0); // past the sector: no transfer open
+  EXPECT_EQ(rig.in(7), OK);
+}
+
+// Another process cuts the image short after a read's command and before
+// the program takes the sector: the transfer still ends (the copy's fault
+// is caught), with uncorrectable data and the host's cause; the sectors
+// still there read.
+TEST(Transfer, AnImageCutShortBeforeTheSectorIsTakenFailsTheRead) {
+  TempDir dir;
+  std::string path = formatted_disk(dir, kNone, DriveFault::none);
+  ChipRig rig({path});
+  EXPECT_EQ(rig.read(3, 1, 4).status, OK);
+  rig.load(3, 1, 5);
+  rig.out(7, 0x20);
+  EXPECT_EQ(rig.wait(), OK | Controller::kStDrq);
+  std::filesystem::resize_file(path, 2 * 2 * kTrackBytes); // cylinders 2 and 3 gone
+  std::vector<uint8_t> data(kSectorSize);
+  rig.bus().ins(ChipRig::kBase, data.data(), data.size());
+  EXPECT_EQ(rig.in(7), OK | ERR);
+  EXPECT_EQ(rig.in(1), Controller::kErUncorr);
+  EXPECT_NE(rig.bus().take_host_fault().find("cannot read"), std::string::npos);
+  EXPECT_EQ(rig.read(1, 1, 5).data, pattern(5));
+}
+
 TEST(Bus, OnlyTheEightPortsAtTheBaseAnswer) {
   TempDir dir;
   std::string path = formatted_disk(dir, kNone, DriveFault::none);

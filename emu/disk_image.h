@@ -80,6 +80,15 @@ class DiskImage {
   // kill cannot cut in two (a copy into the mapping it can): it holds the
   // old bytes or the new, never a mix.
   int read_sector(int cyl, int head, int sec, uint8_t* buf);
+  // The sector's bytes in the image's mapping, when a read there needs
+  // no other look (see MappedFile::view), else null: read_sector takes
+  // it. Copied out by read_view; valid while the image is open.
+  const uint8_t* sector_view(int cyl, int head, int sec) const {
+    return data_.view(size_t(block(cyl, head, sec) * kSectorSize), kSectorSize);
+  }
+  // n bytes of a sector's view from at into buf: false when the copy
+  // faulted (then read_sector goes to the file calls for it).
+  bool read_view(const uint8_t* at, uint8_t* buf, size_t n) { return data_.read_view(at, buf, n); }
   // Logged to the acknowledgement log before and after, when one is set.
   int write_sector(int cyl, int head, int sec, const uint8_t* buf);
   // Fills the track's data fields with 0xE5 and records its new format.

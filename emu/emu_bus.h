@@ -1,8 +1,11 @@
 // The port bus of the emulated machine, with the controller chip on it:
 // the chip's eight registers at a base address; every other port floats
 // (reads 0xFF, writes lost), as on a bus where nothing answers there.
-// Every sector byte is one call here, so the chip sits inside the bus
-// (no pointer to follow) and the data register takes a few instructions.
+// The chip sits inside the bus (no pointer to follow): its task file,
+// status and busy count in the bus's latch, its sector buffer behind the
+// bus window, and a sector straight from the image handed over by the
+// string read of the data register, so that a sector's read calls the
+// chip only for the command and the transfer.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +20,10 @@ namespace rz {
 class EmuBus final : public PortBus {
  public:
   // The drives stay owned by the caller.
-  EmuBus(Drive* unit0, Drive* unit1, uint16_t base) : chip_(unit0, unit1, win_), base_(base) {
+  EmuBus(Drive* unit0, Drive* unit1, uint16_t base) : chip_(unit0, unit1, win_, latch_), base_(base) {
     win_port_ = base; // the data register streams through the bus window
+    latch_.base = base; // and the task file and status sit in the latch
+    latch_.held = Controller::kStBusy;
   }
 
   // The port of the chip's offset 0.
@@ -35,6 +40,12 @@ class EmuBus final : public PortBus {
   void port_out(uint16_t port, uint8_t value) override {
     const uint16_t off = uint16_t(port - base_);
     if (off < 8) chip_.write(off, value);
+  }
+  size_t port_ins(uint16_t port, uint8_t* buf, size_t n) override {
+    if (port == base_ && !latch_.hold)
+      if (size_t k = chip_.read_string(buf, n)) return k;
+    *buf = in(port);
+    return 1;
   }
   void window_filled() override { chip_.transfer_filled(); }
 

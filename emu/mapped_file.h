@@ -61,6 +61,19 @@ class MappedFile {
     ahead(off, n, true);
     return guarded(Op::write, base_ + off, nullptr, src, 0, n) || failed(off, n);
   }
+  // The mapped bytes [off, off + n) when a read there would take the
+  // mapping with no other look (in the chunk used last), else null. What
+  // they hold is read with read_view, which catches a fault.
+  const uint8_t* view(size_t off, size_t n) const {
+    if (!ready(off, n, false)) return nullptr;
+    ahead(off, n, false);
+    return base_ + off;
+  }
+  // n bytes of a view from at into dst, as read does: false when the
+  // copy faulted (the chunk is left to the file calls from then on).
+  bool read_view(const uint8_t* at, void* dst, size_t n) {
+    return guarded(Op::read, const_cast<uint8_t*>(at), dst, nullptr, 0, n) || failed(size_t(at - base_), n);
+  }
   // n copies of byte into the file.
   bool fill(size_t off, uint8_t byte, size_t n);
   // The same, but false with nothing written where the page cache holds

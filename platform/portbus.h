@@ -8,9 +8,16 @@
 // register). Every other access, and the byte after the window, goes to
 // the implementation. A bus that drives real ports never opens one.
 //
+// It may also keep a latch over eight ports from a base: the bytes their
+// plain reads give and their plain writes store, answered by the bus
+// itself while the implementation says so (as a chip's task file, whose
+// registers hold what was written until a command comes). Whatever the
+// latch does not take goes to the implementation.
+//
 // ins() and outs() are the string forms (as rep insb and rep outsb): n
 // accesses of one port, in order, with the same effect as n calls of
-// in() or out(). The part that falls in the window is one copy.
+// in() or out(). The part that falls in the window is one copy; the
+// implementation may take the rest in pieces (port_ins).
 #pragma once
 
 #include <algorithm>
@@ -32,6 +39,23 @@ class PortBus {
     uint8_t* wr = nullptr;
     uint8_t* wr_end = nullptr;
   };
+  // Eight ports from base: a read of base + k takes val[k] when bit k of
+  // reads is set; a write stores into val[k] when bit k of writes is set
+  // and the write changes no bit of watch[k]. The implementation keeps
+  // the masks and the bytes right; both masks empty: nothing is latched.
+  // The latch comes before the window: it never takes the window's port.
+  // A hold (a chip busy for so many reads): while hold is above 0, every
+  // read of the eight ports that the reads mask does not take gives held
+  // and counts one down, the window's too; the one that ends it puts the
+  // mask `after` in place.
+  struct Latch {
+    uint16_t base = 0;
+    uint8_t reads = 0, writes = 0;
+    uint8_t val[8] = {};
+    uint8_t watch[8] = {};
+    uint32_t hold = 0;
+    uint8_t held = 0, after = 0;
+  };
 
   virtual ~PortBus() = default;
 
@@ -45,11 +69,21 @@ class PortBus {
 
   // A byte read from the port (inb).
   uint8_t in(uint16_t port) {
+    const uint16_t off = uint16_t(port - latch_.base);
+    if (off < 8) {
+      if (latch_.reads >> off & 1) return latch_.val[off];
+      if (latch_.hold) return held();
+    }
     if (port == win_port_ && win_.rd != win_.rd_end) return *win_.rd++;
     return port_in(port);
   }
   // A byte written to the port (outb); the last byte of a window calls window_filled.
   void out(uint16_t port, uint8_t value) {
+    const uint16_t off = uint16_t(port - latch_.base);
+    if (off < 8 && (latch_.writes >> off & 1) && !((latch_.val[off] ^ value) & latch_.watch[off])) {
+      latch_.val[off] = value;
+      return;
+    }
     if (port == win_port_ && win_.wr != win_.wr_end) {
       *win_.wr++ = value;
       if (win_.wr == win_.wr_end) window_filled();
@@ -60,12 +94,13 @@ class PortBus {
   // n bytes read from the port into buf (rep insb).
   void ins(uint16_t port, uint8_t* buf, size_t n) {
     while (n) {
-      if (port == win_port_ && win_.rd != win_.rd_end) {
+      if (port == win_port_ && win_.rd != win_.rd_end && !latch_.hold) {
         const size_t k = std::min(n, size_t(win_.rd_end - win_.rd));
         std::memcpy(buf, win_.rd, k);
         win_.rd += k, buf += k, n -= k;
       } else {
-        *buf++ = port_in(port), --n;
+        const size_t k = port_ins(port, buf, n);
+        buf += k, n -= k;
       }
     }
   }
@@ -78,7 +113,7 @@ class PortBus {
         win_.wr += k, buf += k, n -= k;
         if (win_.wr == win_.wr_end) window_filled();
       } else {
-        port_out(port, *buf++), --n;
+        out(port, *buf++), --n;
       }
     }
   }
@@ -86,10 +121,22 @@ class PortBus {
  protected:
   virtual uint8_t port_in(uint16_t port) = 0;
   virtual void port_out(uint16_t port, uint8_t value) = 0;
+  // Reads from the port outside the window: the first k of the n bytes
+  // (1 <= k <= n) into buf, as k calls of in() would; gives k.
+  virtual size_t port_ins(uint16_t port, uint8_t* buf, size_t) {
+    *buf = in(port);
+    return 1;
+  }
   // The last byte of a write window has arrived.
   virtual void window_filled() {}
+  // A read under the latch's hold.
+  uint8_t held() {
+    if (--latch_.hold == 0) latch_.reads = latch_.after;
+    return latch_.held;
+  }
 
   Window win_;
+  Latch latch_;
   uint16_t win_port_ = 0xFFFF; // no window: no port of ours is 0xFFFF
 };
 
