@@ -249,6 +249,12 @@ void keepdrop(AstState& st) {
     storefail(st, "Can't remove the copy kept beside the disk", why);
 }
 
+void keepdone(AstState& st) {
+  if (!st.keep) return;
+  if (std::string why = st.keep->drop_unflushed(st.curunit); !why.empty())
+    storefail(st, "Can't remove the copy kept beside the disk", why);
+}
+
 int keepback(AstState& st) {
   if (!st.keep || !st.curdrv) return 1;
   std::vector<uint8_t> b;

@@ -29,6 +29,10 @@ int keeptrk(AstState& st, int16_t cyl, uint8_t head, const ilvent* tab);
 int keepsync(AstState& st);
 // The change is complete: forgets what was kept.
 void keepdrop(AstState& st);
+// The same when another change follows at once: the forgetting reaches
+// stable storage with the next change's keep, or with a keepsync that
+// must come before anything else is written.
+void keepdone(AstState& st);
 // Puts back what an interrupted change of the current unit's disk kept,
 // with a line on the error stream saying what. 1 when nothing is kept any
 // longer; when something still is (the failure has been reported), 0 for

@@ -42,14 +42,8 @@ class ImageKeeper final : public KeepStore {
       if (int err = img->sync()) return io_error(img->path(), "cannot flush", err);
     return {};
   }
-  std::string drop(uint8_t unit) override {
-    DiskImage* img = disk(unit);
-    if (!img) return {};
-    // What the kept copy protected must last before the copy goes.
-    if (std::string e = sync(unit); !e.empty()) return e;
-    if (std::string e = img->unkeep(); !e.empty()) return e;
-    return keep_drop(io_, img->path());
-  }
+  std::string drop(uint8_t unit) override { return forget(unit, true); }
+  std::string drop_unflushed(uint8_t unit) override { return forget(unit, false); }
   std::string aside(uint8_t unit, std::string* where) override {
     DiskImage* img = disk(unit);
     if (!img) return {};
@@ -64,6 +58,14 @@ class ImageKeeper final : public KeepStore {
 
  private:
   DiskImage* disk(uint8_t unit) const { return unit < 2 ? drives_[unit]->disk() : nullptr; }
+  std::string forget(uint8_t unit, bool flush) {
+    DiskImage* img = disk(unit);
+    if (!img) return {};
+    // What the kept copy protected must last before the copy goes.
+    if (std::string e = sync(unit); !e.empty()) return e;
+    if (std::string e = img->unkeep(flush); !e.empty()) return e;
+    return keep_drop(io_, img->path());
+  }
   FileIo& io_;
   Drive* drives_[2];
 };

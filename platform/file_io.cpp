@@ -32,6 +32,7 @@ class PosixIo final : public FileIo {
   int ftruncate(int fd, off_t size) override { return ::ftruncate(fd, size); }
   int flock(int fd, int op) override { return ::flock(fd, op); }
   int fsync(int fd) override { return ::fsync(fd); }
+  int fdatasync(int fd) override { return ::fdatasync(fd); }
   int rename(const char* from, const char* to) override { return std::rename(from, to); }
   int rename_noreplace(const char* from, const char* to) override {
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;

@@ -26,6 +26,11 @@ class KeepStore {
   // Forgets what is kept, once the disk's own writes are on stable
   // storage; empty, or why it could not.
   virtual std::string drop(uint8_t unit) = 0;
+  // The same for a change that another follows at once: the forgetting
+  // itself may wait for the next put or sync to reach stable storage, one
+  // of which must come before anything else changes the disk (a power
+  // loss meanwhile may bring the copy back, which then matches the disk).
+  virtual std::string drop_unflushed(uint8_t unit) { return drop(unit); }
   // Moves what is kept out of the way, never to be put back, into a file
   // named in *where, for a copy that does not belong to the disk as it
   // is; empty, or why it could not.
