@@ -98,9 +98,11 @@ uint16_t altblk(AstState& st, uint16_t k) {
 }
 
 void altcopy(AstState& st, chs at) {
-  if (!st.astvalid) return;
-  const int found = astindex(st, at);
-  if (found < 0 || st.astalt[size_t(found)] != 0) return;
+  if (st.astvalid) altcopyent(st, astindex(st, at));
+}
+
+void altcopyent(AstState& st, int found) {
+  if (!st.astvalid || found < 0 || st.astalt[size_t(found)] != 0) return;
   const uint16_t k = uint16_t(found);
   std::vector<uint8_t> buf(st.secsize);
   if (!readok(hdread(st, atent(st.astab[k]), buf.data()))) return; // copied at the save if it reads then
