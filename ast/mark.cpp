@@ -138,10 +138,10 @@ int markone(AstState& st, int16_t cyl, uint8_t head, bool flush) {
     return 0;
   }
   if (!wrtrk(st, t)) return 0;
-  if (flush)
-    keepdrop(st);
-  else
-    keepdone(st);
+  // The track and its format last before its copy goes; the rest of the
+  // disk (a check's passes, perhaps) need not.
+  if (!keepsynctrks(st, {{cyl, head}})) return 0;
+  keepdone(st, flush);
   unkeep(st, t);
   return 1;
 }
@@ -164,7 +164,7 @@ int markbad(AstState& st) {
   // that, or the flush here on the way out, before anything else is
   // written. One flush a track fewer.
   bool unflushed = false;
-  const auto out = [&](int rc) { return unflushed && !keepsync(st) ? 0 : rc; };
+  const auto out = [&](int rc) { return unflushed && !keepsynctrks(st, {}) ? 0 : rc; };
   uint16_t n = astn(st);
   for (uint16_t i = 0; i < n; ++i) {
     if (seen(st, i)) continue; // marked with the entry that came first

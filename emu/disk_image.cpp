@@ -254,6 +254,19 @@ int DiskImage::sync() {
     if (io_.fdatasync(fd_) < 0) return errno;
     data_dirty_ = false;
   }
+  return sync_track_file();
+}
+
+int DiskImage::sync_blocks(int64_t first, int64_t count) {
+  // The rest of the image may hold a check's unflushed passes: not
+  // flushed here, where they would cost more than all the rest.
+  if (data_dirty_ && count > 0 &&
+      io_.fdatasync_range(fd_, off_t(first * kSectorSize), size_t(count * kSectorSize)) < 0)
+    return errno;
+  return sync_track_file();
+}
+
+int DiskImage::sync_track_file() {
   if (trk_dirty_) {
     if (io_.fdatasync(trk_fd_) < 0) return errno;
     trk_dirty_ = false;

@@ -99,6 +99,9 @@ class DiskImage {
   // Flushes what the image and track files were given since their last
   // flush to stable storage; 0 or the errno of the failure.
   int sync();
+  // The same for the image's blocks first to first + count - 1 alone and
+  // the whole track file.
+  int sync_blocks(int64_t first, int64_t count);
 
   // Replaces the description (geometry must stay); empty or "PATH: why",
   // the old description kept.
@@ -126,9 +129,11 @@ class DiskImage {
   std::string path_;
   FileIo& io_;
   int fd_ = -1, trk_fd_ = -1;
-  // Perhaps written since the file's last flush: set before each write,
-  // and at the start, for what an earlier process may have left unflushed.
+  // Perhaps written since the file's last whole flush: set before each
+  // write, and at the start, for what an earlier process may have left
+  // unflushed.
   bool data_dirty_ = true, trk_dirty_ = true;
+  int sync_track_file();
   // The description without its defects, which are kept only in the map
   // (with the counts up to date): a list of every sector would take 16
   // bytes an entry, the map 1 to 5 bytes a sector.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ constexpr const char* kCnf = "SMALL 30x4:29:15:29:3:5:2\n30:0:1\n30:1:2\n-1:0:4\
 
 // Records the writes and flushes of the image (by block) and of its track
 // file, the kept copy's home: there Ktrk keeps a copy, Ctrk clears one and
-// Rtrk writes a track's record. With fail_clear_after_record, the first
+// Rtrk writes a track's record. A flush of a part of the image counts as
+// one of the image, and `missed` lists each image block written that the
+// next flush of a part left out. With fail_clear_after_record, the first
 // clearing after a track record fails, leaving that track's copy kept.
 class OrderIo : public PassIo {
  public:
@@ -36,7 +39,10 @@ class OrderIo : public PassIo {
     return fd;
   }
   ssize_t pwrite(int fd, const void* b, size_t n, off_t o) override {
-    if (names[fd] == "img") events.push_back("W" + std::to_string(o / 512));
+    if (names[fd] == "img") {
+      events.push_back("W" + std::to_string(o / 512));
+      for (off_t b = o / 512; b * 512 < o + off_t(n); ++b) written.insert(b);
+    }
     if (names[fd] == "trk") {
       const char* what = n == kKeptSlotHead ? "Ctrk" : n == size_t(kTrackRecordSize) ? "Rtrk" : "Ktrk";
       events.push_back(what);
@@ -51,10 +57,21 @@ class OrderIo : public PassIo {
   }
   int fsync(int fd) override {
     if (!names[fd].empty()) events.push_back("S" + names[fd]);
+    if (names[fd] == "img") written.clear();
     return PassIo::fsync(fd);
+  }
+  int fdatasync_range(int fd, off_t o, size_t n) override {
+    if (names[fd] == "img") {
+      for (off_t b : written)
+        if (b * 512 < o || b * 512 >= o + off_t(n)) missed.push_back(b);
+      written.clear();
+    }
+    return PassIo::fdatasync_range(fd, o, n); // recorded as a whole flush
   }
   std::map<int, std::string> names;
   std::vector<std::string> events;
+  std::set<off_t> written; // image blocks since its last flush
+  std::vector<off_t> missed;
   bool fail_clear_after_record = false;
 
  private:
@@ -118,6 +135,7 @@ TEST(PowerOrder, TheSaveFlushesTheCopyTheAlternatesAndTheRecordInThatOrder) {
                                          "Ctrk", "Strk"))          // the copy dropped
       << testing::PrintToString(e);
   EXPECT_EQ(broken_order(e), "") << testing::PrintToString(e);
+  EXPECT_THAT(io.missed, testing::IsEmpty());
 }
 
 // Three tracks marked one after the other, each with its own copy; the
@@ -132,6 +150,7 @@ TEST(PowerOrder, EachMarkedTrackLastsBeforeItsCopyGoesAndEveryDropLastsBeforeThe
   ASSERT_EQ(run(img, "BADSECTOR 10 0 3\nBADSECTOR 20 1 3\nBADSECTOR 25 2 3\nEXIT\n", &io), 0);
   EXPECT_EQ(std::count(io.events.begin(), io.events.end(), "Rtrk"), 3) << testing::PrintToString(io.events);
   EXPECT_EQ(broken_order(io.events), "") << testing::PrintToString(io.events);
+  EXPECT_THAT(io.missed, testing::IsEmpty());
 }
 
 // A track written back whose copy could not be cleared: the next session
