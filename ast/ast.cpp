@@ -41,18 +41,14 @@ static uint32_t entword(const astent& e) {
 }
 
 int astindex(const AstState& st, chs at) {
-  // Whether it is there at all first, without a branch a step: a surface
-  // check looks a sector up for every sector that fails, thousands of
-  // times on a bad disk, and nearly all are not listed.
+  // A word compared a step, four steps a turn of find_if's loop: a
+  // surface check looks a sector up for every sector that fails,
+  // thousands of times on a bad disk, and nearly all are not listed.
   const uint32_t want = entword(astent{at.cyl, at.head, at.sec});
   const astent* t = st.astab.data();
-  const int n = astn(st);
-  bool any = false;
-  for (int i = 0; i < n; ++i) any |= entword(t[i]) == want;
-  if (!any) return -1;
-  int i = 0;
-  while (entword(t[i]) != want) ++i;
-  return i;
+  const astent* end = t + astn(st);
+  const astent* found = std::find_if(t, end, [want](const astent& e) { return entword(e) == want; });
+  return found == end ? -1 : int(found - t);
 }
 
 int astfind(AstState& st, chs at) { return astindex(st, at) >= 0 ? 1 : 0; }
