@@ -19,6 +19,16 @@ namespace {
 
 constexpr uint8_t kUnread = 0xE5; // what a sector that cannot be read gives
 
+// The tracks of block 0 and the alternate area: all that a save writes.
+std::vector<KeepStore::Track> alttracks(AstState& st) {
+  std::vector<KeepStore::Track> t;
+  for (uint32_t b = 0; b <= altlim(st); b += uint32_t(st.maxsec) + 1) {
+    const chs at = blk2chs(st, b);
+    t.push_back({at.cyl, at.head});
+  }
+  return t;
+}
+
 chs atent(const astent& e) { return chs{e.cyl, e.head, e.sec}; }
 
 // Reads what sector at holds, or the filler when it cannot be read.
@@ -98,9 +108,11 @@ uint16_t altblk(AstState& st, uint16_t k) {
 }
 
 void altcopy(AstState& st, chs at) {
-  if (!st.astvalid) return;
-  const int found = astindex(st, at);
-  if (found < 0 || st.astalt[size_t(found)] != 0) return;
+  if (st.astvalid) altcopyent(st, astindex(st, at));
+}
+
+void altcopyent(AstState& st, int found) {
+  if (!st.astvalid || found < 0 || st.astalt[size_t(found)] != 0) return;
   const uint16_t k = uint16_t(found);
   std::vector<uint8_t> buf(st.secsize);
   if (!readok(hdread(st, atent(st.astab[k]), buf.data()))) return; // copied at the save if it reads then
@@ -149,7 +161,8 @@ int altpublish(AstState& st) {
       const size_t m = moving.size();
       const size_t done = putblks(st, now, m, buf.data());
       const uint16_t dirty = st.astdirty;
-      if (done < m || !keepsync(st) || !astwrite(st) || !keepsync(st)) {
+      const std::vector<KeepStore::Track> area = alttracks(st);
+      if (done < m || !keepsynctrks(st, area) || !astwrite(st) || !keepsynctrks(st, area)) {
         st.astdirty = dirty; // a record undone still needs its marking
         if (!altundo(st, before, done < m ? done + 1 : m, rec0.data(), buf.data())) {
           // Where the disk stands is known only to the copy kept beside
@@ -161,7 +174,7 @@ int altpublish(AstState& st) {
         }
         return 0;
       }
-      keepdrop(st);
+      keepdone(st, true);
       return 1;
     });
     if (moved != 1) return moved;

@@ -28,6 +28,9 @@ uint16_t altblk(AstState& st, uint16_t k);
 // sector at: when the sector still reads (a corrected read counts), its
 // data goes to a free block, which becomes its alternate.
 void altcopy(AstState& st, chs at);
+// The same for the entry k (from 0) that the check has just listed, as
+// astadd gave it (-1: none).
+void altcopyent(AstState& st, int k);
 // The save: puts every entry's data in its block of table order and writes
 // the record. 1 when the record is written; 0 with the disk and the table
 // as they were before (the failure has been reported); -1 when putting

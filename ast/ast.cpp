@@ -4,6 +4,7 @@
 #include "ast/ast.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -31,19 +32,23 @@ uint16_t astn(const AstState& st) { return uint16_t(std::min<size_t>(st.astcnt, 
 
 static bool isat(const astent& e, chs at) { return e.cyl == at.cyl && e.head == at.head && e.sec == at.sec; }
 
-// An entry as one word, for the walks that compare whole entries.
-static uint32_t entkey(int16_t cyl, uint8_t head, uint8_t sec) {
-  return uint32_t(uint16_t(cyl)) | uint32_t(head) << 16 | uint32_t(sec) << 24;
+// An entry as the word its four bytes make, for the walk below.
+static uint32_t entword(const astent& e) {
+  static_assert(sizeof(astent) == 4, "an entry is its four bytes");
+  uint32_t w;
+  std::memcpy(&w, &e, sizeof w);
+  return w;
 }
 
 int astindex(const AstState& st, chs at) {
-  // Without a branch a step: a surface check looks a sector up for every
-  // sector that fails, thousands of times on a bad disk.
-  const uint32_t want = entkey(at.cyl, at.head, at.sec);
+  // A word compared a step, four steps a turn of find_if's loop: a
+  // surface check looks a sector up for every sector that fails,
+  // thousands of times on a bad disk, and nearly all are not listed.
+  const uint32_t want = entword(astent{at.cyl, at.head, at.sec});
   const astent* t = st.astab.data();
-  int found = -1;
-  for (int i = astn(st) - 1; i >= 0; --i) found = entkey(t[i].cyl, t[i].head, t[i].sec) == want ? i : found;
-  return found;
+  const astent* end = t + astn(st);
+  const astent* found = std::find_if(t, end, [want](const astent& e) { return entword(e) == want; });
+  return found == end ? -1 : int(found - t);
 }
 
 int astfind(AstState& st, chs at) { return astindex(st, at) >= 0 ? 1 : 0; }
@@ -53,23 +58,35 @@ int astsys(AstState& st, chs at) {
   return b > altlim(st) ? 1 : 0;
 }
 
-void astadd(AstState& st, chs at) {
+static int append(AstState& st, chs at);
+
+int astadd(AstState& st, chs at) {
   chkbrk(st);
-  if (st.astvalid && astfind(st, at)) return;
+  if (const int k = st.astvalid ? astindex(st, at) : -1; k >= 0) return k;
+  return append(st, at);
+}
+
+int astappend(AstState& st, chs at) {
+  chkbrk(st);
+  return append(st, at);
+}
+
+// astadd once the sector is known not to be listed.
+static int append(AstState& st, chs at) {
   outf(st, "\nBad sector at Cyl %d, Head %d, Sector %d: ", at.cyl, at.head, at.sec);
   if (!st.astvalid) {
     errf(st, "\aAST invalid, can't append to AST\n");
-    return;
+    return -1;
   }
   // Refused at A rather than L, so that the record on disk never drops
   // a listed sector.
   if (st.astcnt >= astlim(st)) {
     errf(st, "\aAST overflow, can't append to AST\n");
-    return;
+    return -1;
   }
   if (!astsys(st, at)) {
     errf(st, "\asystem sector, can't append to AST\n");
-    return;
+    return -1;
   }
   // Its data stays where the driver reads it under the record on disk:
   // the sector itself, or the block that record still gives it after a
@@ -80,6 +97,7 @@ void astadd(AstState& st, chs at) {
   if (st.astcnt > 1) astsort(st);
   st.astdirty = 1;
   outf(st, "appended to AST\n");
+  return astindex(st, at);
 }
 
 int16_t astcmp(const astent& a, const astent& b) {

@@ -26,8 +26,11 @@ int astindex(const AstState& st, chs at);
 // list), 0 for a system sector.
 int astsys(AstState& st, chs at);
 // Lists sector at in the table, saying so or why it cannot; silent for
-// a sector already listed.
-void astadd(AstState& st, chs at);
+// a sector already listed. The index of its entry then, or -1.
+int astadd(AstState& st, chs at);
+// astadd for a sector that the table is known not to hold: astfind has
+// just said so.
+int astappend(AstState& st, chs at);
 // Sorts the table, each entry with its data's block; a sector listed
 // twice stays once.
 void astsort(AstState& st);

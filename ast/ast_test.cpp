@@ -18,14 +18,23 @@ std::string badline(int c, int h, int s) {
          std::to_string(s) + ": ";
 }
 
-TEST(Astadd, AppendsInSortedOrder) {
+// Each append gives the index its entry has after the sort, which the
+// surface check copies the sector's data for.
+TEST(Astadd, AppendsInSortedOrderAndGivesTheEntrysIndex) {
   AstRig r;
   r.list({});
-  for (astent e : {astent{10, 2, 5}, astent{3, 1, 1}, astent{10, 1, 9}}) {
-    r.at(e.cyl, e.head, e.sec);
-    astadd(r.st, r.pos);
-    EXPECT_EQ(r.out(), badline(e.cyl, e.head, e.sec) + "appended to AST\n");
+  const struct {
+    astent e;
+    int index;
+  } cases[] = {{{10, 2, 5}, 0}, {{3, 1, 1}, 0}, {{10, 1, 9}, 1}};
+  for (const auto& c : cases) {
+    r.at(c.e.cyl, c.e.head, c.e.sec);
+    EXPECT_EQ(astappend(r.st, r.pos), c.index);
+    EXPECT_EQ(r.out(), badline(c.e.cyl, c.e.head, c.e.sec) + "appended to AST\n");
   }
+  r.at(10, 1, 9);
+  EXPECT_EQ(astadd(r.st, r.pos), 1) << "listed already: its index, silently";
+  EXPECT_EQ(r.out(), "");
   EXPECT_EQ(r.table(), (std::vector<astent>{{3, 1, 1}, {10, 1, 9}, {10, 2, 5}}));
   EXPECT_EQ(r.st.astdirty, 1);
   EXPECT_EQ(r.err(), "");
@@ -69,7 +78,8 @@ TEST(Astadd, RefusalsInTheirOrderOfChecks) {
     r.st.astvalid = c.valid;
     r.st.astdirty = 0;
     r.at(c.add.cyl, c.add.head, c.add.sec);
-    astadd(r.st, r.pos);
+    // The one listed already gives its index, a refused one -1.
+    EXPECT_EQ(astadd(r.st, r.pos), c.out.empty() ? 0 : -1);
     EXPECT_EQ(r.out(), c.out);
     EXPECT_EQ(r.err(), c.err);
     EXPECT_EQ(r.table(), c.before);

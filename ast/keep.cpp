@@ -249,6 +249,21 @@ void keepdrop(AstState& st) {
     storefail(st, "Can't remove the copy kept beside the disk", why);
 }
 
+int keepsynctrks(AstState& st, const std::vector<KeepStore::Track>& tracks) {
+  if (!st.keep) return 1;
+  if (std::string why = st.keep->sync_tracks(st.curunit, tracks); !why.empty()) {
+    storefail(st, "Can't flush the disk", why);
+    return 0;
+  }
+  return 1;
+}
+
+void keepdone(AstState& st, bool flush) {
+  if (!st.keep) return;
+  if (std::string why = st.keep->drop_synced(st.curunit, flush); !why.empty())
+    storefail(st, "Can't remove the copy kept beside the disk", why);
+}
+
 int keepback(AstState& st) {
   if (!st.keep || !st.curdrv) return 1;
   std::vector<uint8_t> b;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ast/state.h"
+#include "platform/keep_store.h"
 
 namespace rz {
 
@@ -27,8 +28,17 @@ int keeptrk(AstState& st, int16_t cyl, uint8_t head, const ilvent* tab);
 // Puts the disk's writes so far on stable storage, so that a later write
 // cannot reach it before them; 1, or 0 with a message.
 int keepsync(AstState& st);
+// keepsync for the tracks a change wrote (and the keeping's own files)
+// alone: what the change wrote lasts, while the rest of the disk may wait
+// for the host's writeback. 1, or 0 with a message.
+int keepsynctrks(AstState& st, const std::vector<KeepStore::Track>& tracks);
 // The change is complete: forgets what was kept.
 void keepdrop(AstState& st);
+// The same right after keepsynctrks has made the change last. With flush
+// false (another change follows at once) the forgetting reaches stable
+// storage with the next change's keep, or with a keepsynctrks that must
+// come before anything else is written.
+void keepdone(AstState& st, bool flush);
 // Puts back what an interrupted change of the current unit's disk kept,
 // with a line on the error stream saying what. 1 when nothing is kept any
 // longer; when something still is (the failure has been reported), 0 for

@@ -113,7 +113,11 @@ ilvent* ilvslot(AstState& st, uint8_t sec) {
   return nullptr;
 }
 
-int marktrk(AstState& st, int16_t cyl, uint8_t head) {
+namespace {
+
+// marktrk; with `flush` false the drop of the track's copy is left to
+// reach stable storage with the next keep or keepsync.
+int markone(AstState& st, int16_t cyl, uint8_t head, bool flush) {
   const trkpos t{cyl, head, 0};
   for (uint8_t s = 0; s <= st.maxsec; ++s) {
     if (!listed(st, t, s)) continue;
@@ -134,10 +138,17 @@ int marktrk(AstState& st, int16_t cyl, uint8_t head) {
     return 0;
   }
   if (!wrtrk(st, t)) return 0;
-  keepdrop(st);
+  // The track and its format last before its copy goes; the rest of the
+  // disk (a check's passes, perhaps) need not.
+  if (!keepsynctrks(st, {{cyl, head}})) return 0;
+  keepdone(st, flush);
   unkeep(st, t);
   return 1;
 }
+
+} // namespace
+
+int marktrk(AstState& st, int16_t cyl, uint8_t head) { return markone(st, cyl, head, true); }
 
 // Whether an entry before k lies on entry k's track: a table read from
 // disk need not hold a track's entries together.
@@ -149,6 +160,11 @@ static bool seen(const AstState& st, uint16_t k) {
 
 int markbad(AstState& st) {
   if (!unitrestore(st, 1)) return 0;
+  // Each track's copy is dropped unflushed: the next track's keep flushes
+  // that, or the flush here on the way out, before anything else is
+  // written. One flush a track fewer.
+  bool unflushed = false;
+  const auto out = [&](int rc) { return unflushed && !keepsynctrks(st, {}) ? 0 : rc; };
   uint16_t n = astn(st);
   for (uint16_t i = 0; i < n; ++i) {
     if (seen(st, i)) continue; // marked with the entry that came first
@@ -167,16 +183,17 @@ int markbad(AstState& st) {
       f = ilvmeas(st, seektrk(st, t));
       if (f <= 0) {
         errf(st, "\aCan't calculate skew\n");
-        return 0;
+        return out(0);
       }
     }
     mkilv(st, f);
-    if (!marktrk(st, t.cyl, t.head)) {
+    if (!markone(st, t.cyl, t.head, false)) {
       if (trkimg* kk = kept(st, t)) kk->ilv = f;
-      return 0;
+      return out(0);
     }
+    unflushed = true;
   }
-  return 1;
+  return out(1);
 }
 
 int markdue(AstState& st) {

@@ -100,11 +100,11 @@ pairs() { # LABEL INPUT
 }
 
 # Write calls of an RDCHK ALL on the disk with defects, its output on
-# WHERE (files, or a terminal), and with files its fsync calls and their
-# time.
+# WHERE (files, or a terminal), and with files its flushes (fsync,
+# fdatasync and msync calls) and their time.
 writes() { # WHERE
   restore bad
-  run="strace -f -c -w -e trace=write,fsync -o strace.out $RZ --disk0 bad.img"
+  run="strace -f -c -w -e trace=write,fsync,fdatasync,msync -o strace.out $RZ --disk0 bad.img"
   if [ "$1" = files ]; then
     printf "${SELECT}RDCHK ALL\nEXIT\n" | $run > rdchk.out 2> rdchk.err || true
   else
@@ -117,7 +117,8 @@ writes() { # WHERE
     "$DEFECTS" "$1:" "$reports" "$calls" "$(echo "scale=4; $calls / $reports" | bc)"
   # The flushes of the table's save and marking at the end, in files only.
   if [ "$1" = files ]; then
-    awk '$NF == "fsync" {printf "  and %d fsync calls (the save and marking of the new entries), %.0f ms\n", $4, $2 * 1000}' strace.out
+    awk '$NF ~ /^(fsync|fdatasync|msync)$/ {n += $4; t += $2}
+      END {printf "  and %d flushes (the save and marking of the new entries), %.0f ms\n", n, t * 1000}' strace.out
   fi
 }
 

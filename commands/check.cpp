@@ -33,12 +33,13 @@ void walk(State& st, const Progress& p, const trkrange& r, bool write, int* fail
       if (write) st.astdirty = 1;
       uint16_t rc = write ? hdwrite(st, at, buf) : hdread(st, at, buf);
       if (rc != 0 && !astfind(st, at)) {
+        int k;
         {
           ConHold report(st); // its lines out in one write
-          astadd(st, at);
+          k = astappend(st, at);
           hderror(st, rc, 1);
         }
-        altcopy(st, at); // after the report, which shows the failed command's registers
+        altcopyent(st, k); // after the report, which shows the failed command's registers
         ++*fails;
       }
       buf += st.secsize;

@@ -223,6 +223,7 @@ int DiskImage::write_sector(int cyl, int head, int sec, const uint8_t* buf) {
   const int64_t b = block(cyl, head, sec);
   uint64_t hash = ack_ ? sector_hash(buf) : 0;
   if (ack_) ack_->begin('W', path_, b, 1, hash);
+  data_dirty_ = true;
   int err = data_.write(size_t(b * kSectorSize), buf, kSectorSize)
                 ? 0
                 : write_all(io_, fd_, buf, kSectorSize, off_t(b * kSectorSize));
@@ -241,6 +242,7 @@ int DiskImage::format_track(int cyl, int head, const TrackFormat& t) {
   const int64_t b = block(cyl, head, 0);
   uint64_t hash = ack_ ? sector_hash(fill.data()) : 0;
   if (ack_) ack_->begin('F', path_, b, kSectorsPerTrack, hash);
+  data_dirty_ = trk_dirty_ = true;
   // In small pages by pwrite, a track at a time: cheaper there.
   int err = data_.fill_unless_small(size_t(b * kSectorSize), kFormatFill, fill.size())
                 ? 0
@@ -263,8 +265,29 @@ int DiskImage::format_track(int cyl, int head, const TrackFormat& t) {
 }
 
 int DiskImage::sync() {
-  if (io_.fsync(fd_) < 0) return errno;
-  if (io_.fsync(trk_fd_) < 0) return errno;
+  // Neither file changes its size here, and the times need not last:
+  // fdatasync, and only for a file written since its last flush.
+  if (data_dirty_) {
+    if (io_.fdatasync(fd_) < 0) return errno;
+    data_dirty_ = false;
+  }
+  return sync_track_file();
+}
+
+int DiskImage::sync_blocks(int64_t first, int64_t count) {
+  // The rest of the image may hold a check's unflushed passes: not
+  // flushed here, where they would cost more than all the rest.
+  if (data_dirty_ && count > 0 &&
+      io_.fdatasync_range(fd_, off_t(first * kSectorSize), size_t(count * kSectorSize)) < 0)
+    return errno;
+  return sync_track_file();
+}
+
+int DiskImage::sync_track_file() {
+  if (trk_dirty_) {
+    if (io_.fdatasync(trk_fd_) < 0) return errno;
+    trk_dirty_ = false;
+  }
   return 0;
 }
 
@@ -276,12 +299,17 @@ int DiskImage::kept(std::vector<uint8_t>* copy, std::string* why) {
 }
 
 std::string DiskImage::keep(const std::vector<uint8_t>& copy) {
+  trk_dirty_ = true;
   if (int err = kept_put(io_, trk_fd_, spec_.geometry, copy)) return io_error(track_path(path_), "cannot write", err);
+  trk_dirty_ = false; // the put ends with the track file flushed
   return {};
 }
 
-std::string DiskImage::unkeep() {
-  if (int err = kept_clear(io_, trk_fd_, spec_.geometry)) return io_error(track_path(path_), "cannot write", err);
+std::string DiskImage::unkeep(bool flush) {
+  trk_dirty_ = true;
+  if (int err = kept_clear(io_, trk_fd_, spec_.geometry, flush))
+    return io_error(track_path(path_), "cannot write", err);
+  trk_dirty_ = !flush;
   return {};
 }
 

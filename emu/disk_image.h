@@ -100,12 +100,17 @@ class DiskImage {
   // Keeps the copy on stable storage, replacing what was kept; empty or
   // "PATH: why" (then the old copy stays).
   std::string keep(const std::vector<uint8_t>& copy);
-  // Forgets what is kept; empty or "PATH: why".
-  std::string unkeep();
+  // Forgets what is kept; empty or "PATH: why". Without `flush` the
+  // forgetting reaches stable storage with the next keep or sync (see
+  // kept_clear).
+  std::string unkeep(bool flush = true);
 
-  // Flushes what the image and track files were given to stable storage;
-  // 0 or the errno of the failure.
+  // Flushes what the image and track files were given since their last
+  // flush to stable storage; 0 or the errno of the failure.
   int sync();
+  // The same for the image's blocks first to first + count - 1 alone and
+  // the whole track file.
+  int sync_blocks(int64_t first, int64_t count);
 
   // Replaces the description (geometry must stay); empty or "PATH: why",
   // the old description kept.
@@ -133,6 +138,11 @@ class DiskImage {
   std::string path_;
   FileIo& io_;
   int fd_ = -1, trk_fd_ = -1;
+  // Perhaps written since the file's last whole flush: set before each
+  // write, and at the start, for what an earlier process may have left
+  // unflushed.
+  bool data_dirty_ = true, trk_dirty_ = true;
+  int sync_track_file();
   // The description without its defects, which are kept only in the map
   // (with the counts up to date): a list of every sector would take 16
   // bytes an entry, the map 1 to 5 bytes a sector.

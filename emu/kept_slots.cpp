@@ -33,10 +33,12 @@ int current(const Slot (&s)[2]) {
   return s[0].used ? 0 : s[1].used ? 1 : -1;
 }
 
-int clear_slot(FileIo& io, int fd, const Geometry& g, int k) {
+// fdatasync is enough here: it takes the file's size along, which a
+// first copy sets.
+int clear_slot(FileIo& io, int fd, const Geometry& g, int k, bool flush) {
   const uint8_t zero[kKeptSlotHead] = {};
   if (int err = write_all(io, fd, zero, sizeof zero, slot_at(g, k))) return err;
-  return io.fsync(fd) < 0 ? errno : 0;
+  return flush && io.fdatasync(fd) < 0 ? errno : 0;
 }
 
 } // namespace
@@ -62,20 +64,21 @@ int kept_put(FileIo& io, int fd, const Geometry& g, const std::vector<uint8_t>& 
   if (io.fstat(fd, &st) < 0) return errno;
   if (st.st_size < kept_file_size(g) && io.ftruncate(fd, off_t(kept_file_size(g))) < 0) return errno;
   if (int err = write_all(io, fd, b.data(), b.size(), slot_at(g, k))) return err;
-  if (io.fsync(fd) < 0) return errno;
+  if (io.fdatasync(fd) < 0) return errno;
   // The new copy is current now; the old one must not come back later.
-  return s[1 - k].used ? clear_slot(io, fd, g, 1 - k) : 0;
+  return s[1 - k].used ? clear_slot(io, fd, g, 1 - k, true) : 0;
 }
 
-int kept_clear(FileIo& io, int fd, const Geometry& g) {
+int kept_clear(FileIo& io, int fd, const Geometry& g, bool flush) {
   Slot s[2];
   if (int err = read_slots(io, fd, g, s)) return err;
   const int cur = current(s);
-  // The older first: clearing the current one last never revives it.
-  for (int k : {1 - (cur < 0 ? 0 : cur), cur < 0 ? 0 : cur})
-    if (s[k].used)
-      if (int err = clear_slot(io, fd, g, k)) return err;
-  return 0;
+  // The older first, flushed: clearing the current one last never revives
+  // it.
+  const int older = 1 - (cur < 0 ? 0 : cur), last = cur < 0 ? 0 : cur;
+  if (s[older].used)
+    if (int err = clear_slot(io, fd, g, older, true)) return err;
+  return s[last].used ? clear_slot(io, fd, g, last, flush) : 0;
 }
 
 } // namespace rz

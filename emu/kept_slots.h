@@ -22,7 +22,10 @@ int kept_get(FileIo& io, int fd, const Geometry& g, std::vector<uint8_t>* copy, 
 // The copy on stable storage and current: 0, or the errno (then the old
 // copy, if any, is still current).
 int kept_put(FileIo& io, int fd, const Geometry& g, const std::vector<uint8_t>& copy);
-// Nothing current any longer, on stable storage: 0, or the errno.
-int kept_clear(FileIo& io, int fd, const Geometry& g);
+// Nothing current any longer, on stable storage unless `flush` is false:
+// then only the last write, the current copy's clearing, may still wait
+// for the file's next flush (a power loss may bring that copy back, never
+// an older one). 0, or the errno.
+int kept_clear(FileIo& io, int fd, const Geometry& g, bool flush = true);
 
 } // namespace rz

@@ -43,11 +43,35 @@ class ImageKeeper final : public KeepStore {
     return {};
   }
   std::string drop(uint8_t unit) override {
-    DiskImage* img = disk(unit);
-    if (!img) return {};
     // What the kept copy protected must last before the copy goes.
     if (std::string e = sync(unit); !e.empty()) return e;
-    if (std::string e = img->unkeep(); !e.empty()) return e;
+    return drop_synced(unit, true);
+  }
+  std::string sync_tracks(uint8_t unit, const std::vector<Track>& tracks) override {
+    DiskImage* img = disk(unit);
+    if (!img) return {};
+    const int heads = img->geometry().heads;
+    int err = 0;
+    // Each run of tracks that follow on the image in one call.
+    int64_t first = -1, count = 0;
+    for (size_t i = 0; i <= tracks.size() && !err; ++i) {
+      const bool on = i < tracks.size() && img->contains(tracks[i].cyl, tracks[i].head);
+      const int64_t t = on ? int64_t(tracks[i].cyl) * heads + tracks[i].head : -1;
+      if (on && first >= 0 && t == first + count) {
+        ++count;
+        continue;
+      }
+      if (count > 0) err = img->sync_blocks(first * kSectorsPerTrack, count * kSectorsPerTrack);
+      first = t;
+      count = on ? 1 : 0;
+    }
+    if (!err) err = img->sync_blocks(0, 0); // the track file, with no track given
+    return err ? io_error(img->path(), "cannot flush", err) : "";
+  }
+  std::string drop_synced(uint8_t unit, bool flush) override {
+    DiskImage* img = disk(unit);
+    if (!img) return {};
+    if (std::string e = img->unkeep(flush); !e.empty()) return e;
     return keep_drop(io_, img->path());
   }
   std::string aside(uint8_t unit, std::string* where) override {

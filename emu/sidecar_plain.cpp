@@ -78,6 +78,25 @@ class Scan {
     *out = minus ? -v : v;
     return true;
   }
+  // At least n bytes from here on in the buffer, or all that is left of
+  // the text: where they start, with their number in *have.
+  const char* window(size_t n, size_t* have) {
+    if (size_t(end_ - p_) < n) {
+      const size_t left = size_t(end_ - p_);
+      std::memmove(buf_, p_, left);
+      p_ = buf_;
+      end_ = buf_ + left;
+      for (std::streamsize got = 1; got > 0 && end_ < buf_ + sizeof buf_;) {
+        char* to = buf_ + (end_ - buf_);
+        got = in_.sgetn(to, std::streamsize(buf_ + sizeof buf_ - to));
+        end_ += got > 0 ? got : 0;
+      }
+    }
+    *have = size_t(end_ - p_);
+    return p_;
+  }
+  // Takes n bytes of the window.
+  void skip(size_t n) { p_ += n; }
   bool flag(bool* out) {
     blanks();
     const char* word = peek() == 't' ? "true" : "false";
@@ -125,8 +144,96 @@ struct LastKind {
   uint16_t param = 0;
 };
 
+// The fields of one defect object in the form the programs write it, read
+// straight from the scanner's buffer; whatever does not have that form
+// exactly is left (nothing taken, false) to the general reading below.
+// About a tenth of its time on a long list.
+class Written {
+ public:
+  Written(const char* p, size_t n) : p_(p), end_(p + n) {}
+  bool lit(std::string_view t) {
+    if (size_t(end_ - p_) < t.size() || std::memcmp(p_, t.data(), t.size()) != 0) return false;
+    p_ += t.size();
+    return true;
+  }
+  // As Scan::whole takes them, but never a minus.
+  bool whole(int64_t* out) {
+    int64_t v = 0;
+    int n = 0;
+    for (; p_ < end_ && *p_ >= '0' && *p_ <= '9'; ++p_)
+      if (++n > kDigitsMost || (n == 2 && v == 0)) return false;
+      else v = v * 10 + (*p_ - '0');
+    *out = v;
+    return n > 0;
+  }
+  // The name t and its closing quote, taken, or nothing.
+  bool quoted(std::string_view t) {
+    if (size_t(end_ - p_) <= t.size() || p_[t.size()] != '"' || std::memcmp(p_, t.data(), t.size()) != 0)
+      return false;
+    p_ += t.size() + 1;
+    return true;
+  }
+  // As Scan::name takes one after its opening quote.
+  bool name(std::string_view* out) {
+    const char* from = p_;
+    for (; p_ < end_ && *p_ != '"'; ++p_)
+      if (*p_ < 0x20 || *p_ > 0x7E || *p_ == '\\' || size_t(p_ - from) == kLongestSidecarName) return false;
+    if (p_ == end_) return false;
+    *out = std::string_view(from, size_t(p_ - from));
+    ++p_;
+    return true;
+  }
+  size_t taken(const char* start) const { return size_t(p_ - start); }
+
+ private:
+  const char* p_;
+  const char* end_;
+};
+
+// The written form {"cylinder":C,"head":H,"sector":S,"kind":"K"} with
+// ,"count":N before the brace when it has one: true with *d, every check
+// of the general reading passed.
+bool written_defect(Scan& s, const Geometry& g, LastKind& last, Defect* d) {
+  size_t have = 0;
+  const char* start = s.window(128, &have);
+  Written w(start, have);
+  int64_t cyl = 0, head = 0, sec = 0, count = 0;
+  std::string_view kind;
+  if (!w.lit("{\"cylinder\":") || !w.whole(&cyl) || !w.lit(",\"head\":") || !w.whole(&head) ||
+      !w.lit(",\"sector\":") || !w.whole(&sec) || !w.lit(",\"kind\":\""))
+    return false;
+  // Most often the kind before again.
+  if (!last.text.empty() && w.quoted(last.text)) kind = last.text;
+  else if (!w.name(&kind)) return false;
+  if (w.lit(",\"count\":") && !w.whole(&count)) return false;
+  if (!w.lit("}") || !within(cyl, 0, g.cylinders - 1) || !within(head, 0, g.heads - 1) ||
+      !within(sec, 0, kSectorsPerTrack - 1) || !within(count, 0, 255))
+    return false;
+  if (kind != last.text) {
+    uint16_t param = 0;
+    const auto k = parse_defect(kind, &param);
+    if (!k || *k == DefectKind::none) return false;
+    last.text = kind;
+    last.kind = *k;
+    last.param = param;
+  }
+  Defect got;
+  got.cylinder = int(cyl);
+  got.head = int(head);
+  got.sector = int(sec);
+  got.kind = last.kind;
+  got.param = last.param;
+  got.count = uint8_t(count);
+  if (!check_defect(got).empty()) return false;
+  *d = got;
+  s.skip(w.taken(start));
+  return true;
+}
+
 // One defect object, checked as decode_sidecar checks it.
 bool defect(Scan& s, const Geometry& g, LastKind& last, Defect* d) {
+  s.blanks();
+  if (written_defect(s, g, last, d)) return true;
   static constexpr std::string_view kNames[] = {"cylinder", "head", "sector", "kind", "count"};
   enum { cylinder, head, sector, kind, count };
   if (!s.eat('{')) return false;

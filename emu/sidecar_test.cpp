@@ -16,6 +16,12 @@ const std::string kDefect = R"({"cylinder":1,"head":0,"sector":4,"kind":"no-id"}
 const std::string kText = R"({"rivuzaz-disk":1,"cylinders":3,"heads":2,"sectors":17,"sector_size":512,)"
                           R"("removable":false,"fault":"none","defects":[)" + kDefect + "]}";
 
+// A defect's text with another kind.
+std::string edit_kind(const std::string& defect, const std::string& kind) {
+  const size_t at = defect.find("\"kind\":\"") + 8;
+  return defect.substr(0, at) + kind + defect.substr(defect.find('"', at));
+}
+
 // kText with its first `from` made `to`.
 std::string edit(const std::string& from, const std::string& to) {
   std::string t = kText;
@@ -102,6 +108,10 @@ TEST(SidecarShapes, TheQuickReadingTakesThePlainFormOnly) {
       {"on one line", kText, true},
       {"no defects", edit("[" + kDefect + "]", "[ ]"), true},
       {"a whole track and a count", edit(kDefect, kDefect + "," + all), true},
+      // The kind before is taken whole or not at all.
+      {"a kind the one before begins",
+       edit(kDefect, edit_kind(kDefect, "partial:1") + "," + edit_kind(all, "partial:13")), true},
+      {"the kind the one before is", edit(kDefect, edit_kind(kDefect, "partial:3") + "," + all), true},
       {"fields in another order", edit(R"("cylinders":3,"heads":2)", R"("heads":2,"cylinders":3)"), true},
       {"defect fields in another order", edit(R"("cylinder":1,"head":0)", R"("head":0,"cylinder":1)"), true},
       {"the defects before a field", edit(R"("fault":"none","defects":[)" + kDefect + "]",

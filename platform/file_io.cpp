@@ -32,6 +32,22 @@ class PosixIo final : public FileIo {
   int ftruncate(int fd, off_t size) override { return ::ftruncate(fd, size); }
   int flock(int fd, int op) override { return ::flock(fd, op); }
   int fsync(int fd) override { return ::fsync(fd); }
+  int fdatasync(int fd) override { return ::fdatasync(fd); }
+  int fdatasync_range(int fd, off_t off, size_t n) override {
+    // No call flushes a part of a file; msync of a shared mapping of the
+    // part does, as fdatasync does the whole (the mapping only names the
+    // pages, and is gone again at once).
+    if (n == 0) return 0;
+    const off_t start = off - off % off_t(::sysconf(_SC_PAGESIZE));
+    const size_t len = size_t(off - start) + n;
+    void* at = ::mmap(nullptr, len, PROT_READ, MAP_SHARED, fd, start);
+    if (at == MAP_FAILED) return ::fdatasync(fd);
+    const int rc = ::msync(at, len, MS_SYNC);
+    const int err = errno;
+    ::munmap(at, len);
+    errno = err;
+    return rc;
+  }
   int rename(const char* from, const char* to) override { return std::rename(from, to); }
   int rename_noreplace(const char* from, const char* to) override {
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;

@@ -35,6 +35,14 @@ class FileIo {
   virtual int flock(int fd, int op) = 0;
   // fsync(2): the file's data and size on stable storage.
   virtual int fsync(int fd) = 0;
+  // fdatasync(2): the file's data and size on stable storage, its times
+  // perhaps not, which spares a journal commit. A seam without it syncs
+  // the whole file.
+  virtual int fdatasync(int fd) { return fsync(fd); }
+  // fdatasync of the n bytes at off alone (at least: a seam without it
+  // syncs the whole file), leaving the rest of the file's unflushed pages
+  // to the kernel's writeback.
+  virtual int fdatasync_range(int fd, off_t /*off*/, size_t /*n*/) { return fdatasync(fd); }
   // rename(2): replaces a file at `to`.
   virtual int rename(const char* from, const char* to) = 0;
   // A rename that fails with EEXIST instead of replacing a file at `to`.

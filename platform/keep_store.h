@@ -26,6 +26,23 @@ class KeepStore {
   // Forgets what is kept, once the disk's own writes are on stable
   // storage; empty, or why it could not.
   virtual std::string drop(uint8_t unit) = 0;
+
+  // A track of the disk in a unit.
+  struct Track {
+    int cyl, head;
+  };
+  // Puts the disk's writes so far to these tracks on stable storage, with
+  // what the keeping itself needs (the tracks' formats): what a change
+  // wrote there lasts, while the rest of the disk may still wait for the
+  // host's writeback. Empty, or why it could not. By default the whole
+  // disk.
+  virtual std::string sync_tracks(uint8_t unit, const std::vector<Track>& /*tracks*/) { return sync(unit); }
+  // Forgets what is kept, right after sync_tracks has made what it
+  // protected last. Without `flush` the forgetting itself may wait for
+  // the next put or sync to reach stable storage, one of which must come
+  // before anything else changes the disk (a power loss meanwhile may
+  // bring the copy back, which then matches the disk). By default drop.
+  virtual std::string drop_synced(uint8_t unit, bool /*flush*/) { return drop(unit); }
   // Moves what is kept out of the way, never to be put back, into a file
   // named in *where, for a copy that does not belong to the disk as it
   // is; empty, or why it could not.
