@@ -165,11 +165,18 @@ void hdreport(HdcState& st, uint16_t hderrno) {
   at += n;
   std::memcpy(text + at, kHead, sizeof kHead - 1);
   at += sizeof kHead - 1;
+  static constexpr char kHex[] = "0123456789abcdef";
   for (int i = 0; i < 8; ++i) {
     const unsigned v = inb(st, ports[i]);
-    for (char c : {'0', "0123456789abcdef"[v >> 4], "0123456789abcdef"[v & 15], 'h', i < 7 ? '\t' : '\n'})
-      text[at++] = c;
+    char* cell = text + at; // five stores, not a loop over a list
+    cell[0] = '0';
+    cell[1] = kHex[v >> 4];
+    cell[2] = kHex[v & 15];
+    cell[3] = 'h';
+    cell[4] = '\t';
+    at += 5;
   }
+  text[at - 1] = '\n';
   errs(st, std::string_view(text, at));
 }
 
