@@ -4,7 +4,10 @@
 #include "ast/ast.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -71,21 +74,41 @@ int astappend(AstState& st, chs at) {
   return append(st, at);
 }
 
+// "\nBad sector at Cyl %d, Head %d, Sector %d: " put together without a
+// format: a check on a bad disk says it for every sector that fails.
+static void saybad(AstState& st, chs at) {
+  char text[64]; // the longest, every number at its widest, takes 49
+  char* p = text;
+  auto put = [&p](std::string_view s) { p = std::copy(s.begin(), s.end(), p); };
+  auto num = [&put](int v) {
+    char digits[8]; // a 16-bit number and its sign
+    put(std::string_view(digits, size_t(std::to_chars(digits, std::end(digits), v).ptr - digits)));
+  };
+  put("\nBad sector at Cyl ");
+  num(at.cyl);
+  put(", Head ");
+  num(at.head);
+  put(", Sector ");
+  num(at.sec);
+  put(": ");
+  outs(st, std::string_view(text, size_t(p - text)));
+}
+
 // astadd once the sector is known not to be listed.
 static int append(AstState& st, chs at) {
-  outf(st, "\nBad sector at Cyl %d, Head %d, Sector %d: ", at.cyl, at.head, at.sec);
+  saybad(st, at);
   if (!st.astvalid) {
-    errf(st, "\aAST invalid, can't append to AST\n");
+    errs(st, "\aAST invalid, can't append to AST\n");
     return -1;
   }
   // Refused at A rather than L, so that the record on disk never drops
   // a listed sector.
   if (st.astcnt >= astlim(st)) {
-    errf(st, "\aAST overflow, can't append to AST\n");
+    errs(st, "\aAST overflow, can't append to AST\n");
     return -1;
   }
   if (!astsys(st, at)) {
-    errf(st, "\asystem sector, can't append to AST\n");
+    errs(st, "\asystem sector, can't append to AST\n");
     return -1;
   }
   // Its data stays where the driver reads it under the record on disk:
@@ -96,7 +119,7 @@ static int append(AstState& st, chs at) {
   ++st.astcnt;
   if (st.astcnt > 1) astsort(st);
   st.astdirty = 1;
-  outf(st, "appended to AST\n");
+  outs(st, "appended to AST\n");
   return astindex(st, at);
 }
 

@@ -151,8 +151,12 @@ void outf(BaseState& st, const char* fmt, ...) {
   va_start(ap, fmt);
   format(&text, fmt, ap);
   va_end(ap);
+  outs(st, text.view());
+}
+
+void outs(BaseState& st, std::string_view text) {
   conpoll(st);
-  st.con->out(text.view());
+  st.con->out(text);
 }
 
 void errf(BaseState& st, const char* fmt, ...) {

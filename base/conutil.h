@@ -21,7 +21,8 @@ void chkbrk(BaseState& st);
 void outf(BaseState& st, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // Not held up by a stop under --strict: an error report is written whole.
 void errf(BaseState& st, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-// The same as errf with text made already.
+// The same as outf and errf with text made already.
+void outs(BaseState& st, std::string_view text);
 void errs(BaseState& st, std::string_view text);
 // One character to standard output.
 void outch(BaseState& st, char c);
