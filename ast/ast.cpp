@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <iterator>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -75,21 +74,23 @@ int astappend(AstState& st, chs at) {
 }
 
 // "\nBad sector at Cyl %d, Head %d, Sector %d: " put together without a
-// format: a check on a bad disk says it for every sector that fails.
+// format: a check on a bad disk says it for every sector that fails. The
+// pieces are copied at sizes known here, each number given the room of
+// its type at its widest.
 static void saybad(AstState& st, chs at) {
-  char text[64]; // the longest, every number at its widest, takes 49
+  char text[64]; // the longest takes 49
   char* p = text;
-  auto put = [&p](std::string_view s) { p = std::copy(s.begin(), s.end(), p); };
-  auto num = [&put](int v) {
-    char digits[8]; // a 16-bit number and its sign
-    put(std::string_view(digits, size_t(std::to_chars(digits, std::end(digits), v).ptr - digits)));
+  auto put = [&p](const auto& s) { // a string literal, without its end
+    std::memcpy(p, s, sizeof s - 1);
+    p += sizeof s - 1;
   };
+  auto num = [&p](int v, size_t widest) { p = std::to_chars(p, p + widest, v).ptr; };
   put("\nBad sector at Cyl ");
-  num(at.cyl);
+  num(at.cyl, 6); // "-32768"
   put(", Head ");
-  num(at.head);
+  num(at.head, 3);
   put(", Sector ");
-  num(at.sec);
+  num(at.sec, 3);
   put(": ");
   outs(st, std::string_view(text, size_t(p - text)));
 }
