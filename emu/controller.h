@@ -129,7 +129,10 @@ class Controller {
   // The failure of an image file during the last command, taken once
   // (the bus hands it to the program); the status shows the error the
   // drive would.
-  std::string take_host_fault() { return std::exchange(host_fault_, {}); }
+  std::string take_host_fault() {
+    if (host_fault_.empty()) return {}; // the usual case: every failed sector asks
+    return std::exchange(host_fault_, {});
+  }
 
  private:
   uint8_t status() {
