@@ -332,6 +332,9 @@ const Scenario kScenarios[] = {
      {0}, 10, "a.img", 0, 3},
     // FORMAT takes unit 0's saved entries off; INIT writes over them.
     {"FORMAT 0 + INIT 0 + EXIT", {}, "FORMAT 0\nYES\nINIT 0\nYES\nNEW\nEXIT\n", {0}, 6, "a.img", 0, 3},
+    // Another interleave: every track's record in the track file changes
+    // (formatted again the same way, a track keeps its record as it is).
+    {"SKEW 5 + FORMAT 0 + EXIT", {}, "SKEW 5\nFORMAT 0\nYES\nEXIT\n", {0}, 6},
 };
 
 // Runs a scenario killed at each of the points that `pick` takes from a
