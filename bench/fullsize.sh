@@ -71,7 +71,7 @@ timed() {
   printf '%s' "$input" | (cd "$work" && "$@" >/dev/null 2>"$work/err") ||
     { echo "fullsize: failed: $*" >&2; cat "$work/err" >&2; exit 1; }
   t1=$(date +%s%N)
-  awk "BEGIN{printf \"%.3f\", ($t1 - $t0) / 1e9}"
+  awk "BEGIN{printf \"%.4f\", ($t1 - $t0) / 1e9}"
 }
 
 # The program once, untimed, its memory sampled: prints "peak-rss-kB
@@ -97,7 +97,7 @@ median() { tr ' ' '\n' | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR
 minimum() { tr ' ' '\n' | sort -g | head -1; }
 ratio() { awk "BEGIN{printf \"%.2f\", $1 / $2}"; }
 
-printf '%-5s %-8s %6s | %-7s %6s %6s %6s %6s %5s | %6s %5s\n' state geometry MB \
+printf '%-5s %-8s %6s | %-7s %7s %7s %7s %7s %5s | %7s %5s\n' state geometry MB \
   command prog p-min tool t-min ratio floor x-flr
 peak=0 peak_anon=0
 for g in "${geometries[@]}"; do
@@ -142,7 +142,7 @@ for g in "${geometries[@]}"; do
         ps+=" $p" ts+=" $t" fs+=" $f" rs+=" $(ratio "$p" "$t")"
       done
       pm=$(median <<<"${ps# }") tm=$(median <<<"${ts# }") fm=$(median <<<"${fs# }")
-      printf '%-5s %-8s %6s | %-7s %6.3f %6.3f %6.3f %6.3f %5.2f | %6.3f %5.2f\n' "$state" "${cyls}x${heads}" "$mb" \
+      printf '%-5s %-8s %6s | %-7s %7.4f %7.4f %7.4f %7.4f %5.2f | %7.4f %5.2f\n' "$state" "${cyls}x${heads}" "$mb" \
         "$name" "$pm" "$(minimum <<<"${ps# }")" "$tm" "$(minimum <<<"${ts# }")" "$(median <<<"${rs# }")" \
         "$fm" "$(ratio "$pm" "$fm")"
     done
