@@ -34,10 +34,14 @@ class PosixIo final : public FileIo {
   int fsync(int fd) override { return ::fsync(fd); }
   int fdatasync(int fd) override { return ::fdatasync(fd); }
   int fdatasync_range(int fd, off_t off, size_t n) override {
-    // No call flushes a part of a file; msync of a shared mapping of the
-    // part does, as fdatasync does the whole (the mapping only names the
-    // pages, and is gone again at once).
+    // No call makes only a part of a file durable; msync of a shared
+    // mapping of the part does, as fdatasync does the whole (the mapping
+    // only names the pages, and is gone again at once). The kernel syncs
+    // a shared mapping only of a file open for writing: any other gets
+    // the whole fdatasync.
     if (n == 0) return 0;
+    const int mode = ::fcntl(fd, F_GETFL);
+    if (mode < 0 || (mode & O_ACCMODE) == O_RDONLY) return ::fdatasync(fd);
     const off_t start = off - off % off_t(::sysconf(_SC_PAGESIZE));
     const size_t len = size_t(off - start) + n;
     void* at = ::mmap(nullptr, len, PROT_READ, MAP_SHARED, fd, start);
