@@ -242,7 +242,7 @@ int DiskImage::format_track(int cyl, int head, const TrackFormat& t) {
   const int64_t b = block(cyl, head, 0);
   uint64_t hash = ack_ ? sector_hash(fill.data()) : 0;
   if (ack_) ack_->begin('F', path_, b, kSectorsPerTrack, hash);
-  data_dirty_ = trk_dirty_ = true;
+  data_dirty_ = true;
   // In small pages by pwrite, a track at a time: cheaper there.
   int err = data_.fill_unless_small(size_t(b * kSectorSize), kFormatFill, fill.size())
                 ? 0
@@ -255,6 +255,7 @@ int DiskImage::format_track(int cyl, int head, const TrackFormat& t) {
   if (!err && !(recorded_[at] && tracks_[at] == t)) {
     uint8_t rec[kTrackRecordSize];
     encode_track(t, rec);
+    trk_dirty_ = true;
     err = write_all(io_, trk_fd_, rec, sizeof rec, off_t(track_record_offset(spec_.geometry, cyl, head)));
     recorded_[at] = err == 0; // a failed write may have landed in part
   }
@@ -280,7 +281,7 @@ int DiskImage::sync_blocks(int64_t first, int64_t count) {
   if (data_dirty_ && count > 0 &&
       io_.fdatasync_range(fd_, off_t(first * kSectorSize), size_t(count * kSectorSize)) < 0)
     return errno;
-  return sync_track_file();
+  return 0;
 }
 
 int DiskImage::sync_track_file() {

@@ -108,9 +108,10 @@ class DiskImage {
   // Flushes what the image and track files were given since their last
   // flush to stable storage; 0 or the errno of the failure.
   int sync();
-  // The same for the image's blocks first to first + count - 1 alone and
-  // the whole track file.
+  // The same for the image's blocks first to first + count - 1 alone.
   int sync_blocks(int64_t first, int64_t count);
+  // The same for the track file alone.
+  int sync_track_file();
 
   // Replaces the description (geometry must stay); empty or "PATH: why",
   // the old description kept.
@@ -142,7 +143,6 @@ class DiskImage {
   // write, and at the start, for what an earlier process may have left
   // unflushed.
   bool data_dirty_ = true, trk_dirty_ = true;
-  int sync_track_file();
   // The description without its defects, which are kept only in the map
   // (with the counts up to date): a list of every sector would take 16
   // bytes an entry, the map 1 to 5 bytes a sector.

@@ -65,7 +65,7 @@ class ImageKeeper final : public KeepStore {
       first = t;
       count = on ? 1 : 0;
     }
-    if (!err) err = img->sync_blocks(0, 0); // the track file, with no track given
+    if (!err) err = img->sync_track_file(); // the tracks' formats
     return err ? io_error(img->path(), "cannot flush", err) : "";
   }
   std::string drop_synced(uint8_t unit, bool flush) override {
